@@ -1,0 +1,28 @@
+#include "core/DefaultScenes.h"
+
+#include "core/Main.h"
+#include "engine/object/TypeRegistry.h"
+
+namespace Orvo {
+
+std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& name) {
+  const auto single = [&name](const char* object, const char* component) {
+    engine::SceneDescription scene;
+    scene.name = name;
+    engine::ObjectDescription root;
+    root.name = object;
+    root.components.push_back({component, "{}"});
+    scene.roots.push_back(std::move(root));
+    return scene;
+  };
+  if (name == "LaunchScene") return single("Main", "Main");
+  if (name == "Director") return single("Director", "Director");
+  return std::nullopt;
+}
+
+void RegisterFrameworkTypes() {
+  engine::TypeRegistry::Register<Main>();
+  engine::TypeRegistry::Register<Director>();
+}
+
+}  // namespace Orvo

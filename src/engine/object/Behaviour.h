@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/object/Component.h"
+#include "engine/object/Lifecycle.h"
+
+namespace engine {
+
+class Routine;
+class RoutineHandle;
+
+// A component with an enabled flag and the lifecycle hooks of Lifecycle.h. It can host routines
+// (Routine.h), which stop when the behaviour is destroyed.
+class Behaviour : public Component, public LifecycleHooks {
+ public:
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  // Enabled and its object active in the hierarchy (the hooks see this as "live").
+  bool IsActiveAndEnabled() const { return live_; }
+
+  // Runs the routine at once up to its first wait; it then resumes on the engine's schedule.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+
+ protected:
+  Behaviour() = default;
+  void Teardown() override;
+
+ private:
+  friend class GameObject;
+  friend class Player;
+
+ public:
+  // Engine internals: the hooks by name, for the Player's passes.
+  enum class Hook { Awake, OnEnable, Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy,
+                    Pause, Focus, Quit };
+
+ private:
+  // Calls one hook; an exception is reported by the Player, never propagated.
+  void Call(Hook hook, bool flag = false);
+  // Called by the owner object as its hierarchy state changes.
+  void Wake();
+  void Refresh();
+  void Kill();
+
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool live_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool registered_ = false;
+};
+
+}  // namespace engine

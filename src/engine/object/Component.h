@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/object/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+// A part of a scene object. Components are created by GameObject::AddComponent and live until
+// they or their object are destroyed.
+class Component : public Object {
+ public:
+  GameObject* GetGameObject() const { return gameObject_; }
+  Transform* GetTransform() const;
+
+  // The name of the component's object.
+  const std::string& ObjectName() const;
+
+ protected:
+  Component() = default;
+  void Teardown() override;
+
+ private:
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+};
+
+}  // namespace engine

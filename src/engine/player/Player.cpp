@@ -1,0 +1,227 @@
+#include "engine/player/Player.h"
+
+#include <algorithm>
+
+#include "engine/console/Console.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
+
+namespace engine {
+
+
+Player::Player(PlayerSettings settings)
+    : previous_(current_),
+      clock_(settings.clock ? std::move(settings.clock) : std::make_unique<RealClock>()),
+      app_(std::move(settings.application)),
+      headless_(settings.headless) {
+  current_ = this;
+}
+
+Player::~Player() {
+  Shutdown();
+  // Tear the scenes down while this Player is still current: hooks may look things up.
+  routines_.Clear();
+  for (Scene* scene : scenes_.LoadedScenes()) {
+    while (!scene->Roots().empty()) Object::DestroyImmediate(scene->Roots().back()->GetGameObject());
+  }
+  if (current_ == this) current_ = previous_;
+}
+
+void Player::RegisterBehaviour(Behaviour& behaviour) {
+  if (behaviour.registered_) return;
+  behaviour.registered_ = true;
+  behaviours_.emplace_back(&behaviour);
+}
+
+void Player::QueueStart(Behaviour& behaviour) { starts_.emplace_back(&behaviour); }
+
+void Player::QueueDestroy(Object& object) { destroyQueue_.emplace_back(&object); }
+
+void Player::AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }
+
+void Player::PostApplicationPause(bool paused) { messages_.emplace_back(0, paused); }
+void Player::PostApplicationFocus(bool focused) { messages_.emplace_back(1, focused); }
+
+int Player::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+  const int id = nextHookId_++;
+  phaseHooks_.push_back({id, phase, std::move(hook)});
+  return id;
+}
+
+void Player::RemovePhaseHook(int id) {
+  std::erase_if(phaseHooks_, [id](const PhaseHook& h) { return h.id == id; });
+}
+
+void Player::SetErrorHandler(std::function<void(const std::string&)> handler) {
+  errorHandler_ = std::move(handler);
+}
+
+void Player::ReportException(std::string_view where, const std::exception& error) {
+  ReportError(where, error.what());
+}
+
+void Player::ReportError(std::string_view where, std::string_view message) {
+  ++errorCount_;
+  const std::string line = std::string(message) + "\n  (uncaught in " + std::string(where) + ")";
+  Console::LogError(line);
+  if (errorHandler_) errorHandler_(line);
+}
+
+void Player::Quit(int exitCode) {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  exitCode_ = exitCode;
+}
+
+void Player::AdvanceTime() {
+  const double target = targetFrameRate_ > 0 ? 1.0 / targetFrameRate_ : 0.0;
+  const double step = std::min(clock_->BeginFrame(target), time_.maximumDeltaTime);
+  time_.unscaledDeltaTime = step;
+  time_.deltaTime = step * time_.timeScale;
+  time_.unscaledTime += step;
+  time_.time += time_.deltaTime;
+  ++time_.frameCount;
+  fixedAccumulator_ += time_.deltaTime;
+}
+
+void Player::Step() {
+  inFrame_ = true;
+  AdvanceTime();
+  routines_.SetClock(time_.frameCount, time_.time);
+  scenes_.ApplyPending();
+  DeliverMessages();
+  RunPhase(FramePhase::Input);
+  RunStarts();
+  RunFixedSteps();
+  RunBehaviours(static_cast<int>(Behaviour::Hook::Update));
+  routines_.ResumeAfterUpdate(time_.frameCount, time_.time);
+  RunPhase(FramePhase::Tweens);
+  RunBehaviours(static_cast<int>(Behaviour::Hook::LateUpdate));
+  RunPhase(FramePhase::Layout);
+  RunPhase(FramePhase::Render);
+  routines_.ResumeEndOfFrame(time_.frameCount);
+  RunPhase(FramePhase::FrameEnd);
+  DestroyQueued();
+  inFrame_ = false;
+}
+
+int Player::Run(int64_t maxFrames) {
+  for (int64_t frame = 0; !quitRequested_ && (maxFrames < 0 || frame < maxFrames); ++frame) {
+    Step();
+  }
+  Shutdown();
+  return exitCode_;
+}
+
+void Player::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  for (const Ref<Behaviour>& ref : std::vector<Ref<Behaviour>>(behaviours_)) {
+    if (Behaviour* b = ref.Get(); b && b->IsActiveAndEnabled()) b->Call(Behaviour::Hook::Quit);
+  }
+  for (auto& hook : quitHooks_) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      ReportException("quit hook", e);
+    }
+  }
+}
+
+void Player::DeliverMessages() {
+  const auto messages = std::move(messages_);
+  messages_.clear();
+  for (const auto& [kind, value] : messages) {
+    for (const Ref<Behaviour>& ref : std::vector<Ref<Behaviour>>(behaviours_)) {
+      if (Behaviour* b = ref.Get(); b && b->IsActiveAndEnabled()) {
+        b->Call(kind == 0 ? Behaviour::Hook::Pause : Behaviour::Hook::Focus, value);
+      }
+    }
+  }
+}
+
+void Player::RunPhase(FramePhase phase) {
+  // Hooks may add or remove hooks: walk by id over a snapshot of the list.
+  std::vector<int> ids;
+  for (const PhaseHook& h : phaseHooks_) {
+    if (h.phase == phase) ids.push_back(h.id);
+  }
+  for (const int id : ids) {
+    const auto it = std::find_if(phaseHooks_.begin(), phaseHooks_.end(),
+                                 [id](const PhaseHook& h) { return h.id == id; });
+    if (it == phaseHooks_.end()) continue;
+    const std::function<void()> hook = it->hook;
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      ReportException("frame phase hook", e);
+    }
+  }
+}
+
+void Player::RunStarts() {
+  // Components enabled during a Start are started in the same pass.
+  for (size_t i = 0; i < starts_.size(); ++i) {
+    Behaviour* b = starts_[i].Get();
+    if (b == nullptr || b->started_) continue;
+    if (!b->IsActiveAndEnabled()) {
+      b->startQueued_ = false;  // queued again when it next becomes live
+      continue;
+    }
+    b->started_ = true;
+    b->startQueued_ = false;
+    b->Call(Behaviour::Hook::Start);
+  }
+  starts_.clear();
+}
+
+void Player::RunFixedSteps() {
+  const double step = time_.fixedDeltaTime;
+  if (step <= 0) return;
+  // A frame never runs more physics steps than its capped step allows.
+  const int maxSteps = static_cast<int>(time_.maximumDeltaTime / step) + 1;
+  int steps = 0;
+  const double savedDelta = time_.deltaTime;
+  while (fixedAccumulator_ + 1e-9 >= step && steps < maxSteps) {
+    fixedAccumulator_ -= step;
+    time_.fixedTime += step;
+    time_.inFixedStep = true;
+    time_.deltaTime = step;
+    RunBehaviours(static_cast<int>(Behaviour::Hook::FixedUpdate));
+    time_.inFixedStep = false;
+    ++steps;
+  }
+  if (steps == maxSteps) fixedAccumulator_ = std::min(fixedAccumulator_, step);
+  time_.deltaTime = savedDelta;
+}
+
+void Player::RunBehaviours(int hookValue) {
+  const auto hook = static_cast<Behaviour::Hook>(hookValue);
+  // Behaviours registered during the pass wait for the next one.
+  const size_t count = behaviours_.size();
+  size_t dead = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i].Get();
+    if (b == nullptr) {
+      ++dead;
+      continue;
+    }
+    if (b->started_ && b->IsActiveAndEnabled() && !b->IsTornDown()) b->Call(hook);
+  }
+  if (dead > count / 4 + 16) {
+    std::erase_if(behaviours_, [](const Ref<Behaviour>& r) { return r.IsNull(); });
+  }
+}
+
+void Player::DestroyQueued() {
+  // Destroying may queue more (OnDestroy hooks); finish them all in this frame.
+  while (!destroyQueue_.empty()) {
+    const auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (const Ref<Object>& ref : queue) {
+      if (Object* object = ref.Get()) Object::DestroyImmediate(object);
+    }
+  }
+}
+
+}  // namespace engine

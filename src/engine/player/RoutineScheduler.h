@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/object/Ref.h"
+#include "engine/player/Routine.h"
+
+namespace engine {
+
+class Behaviour;
+
+// Runs the routines of one Player: resumes each when its wait is satisfied, drops those whose
+// host is gone, and reports a routine's uncaught exception through the Player.
+class RoutineScheduler {
+ public:
+  RoutineScheduler() = default;
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // Runs the routine at once up to its first wait.
+  RoutineHandle Start(Behaviour& host, Routine routine);
+  void Stop(uint64_t id);
+  void StopAll(const Behaviour& host);
+
+  // Frame phases: after the Updates, and at the end of the frame.
+  void ResumeAfterUpdate(int64_t frame, double gameTime);
+  void ResumeEndOfFrame(int64_t frame);
+
+  size_t ActiveCount() const;
+  // Destroys every routine (engine shutdown).
+  void Clear();
+
+  // Used by the awaiters: the frame and game time a wait starts from, and child routines.
+  int64_t CurrentFrame() const { return frame_; }
+  double CurrentTime() const { return time_; }
+  void SetClock(int64_t frame, double gameTime) {
+    frame_ = frame;
+    time_ = gameTime;
+  }
+  uint64_t StartChild(uint64_t parentId, Routine child);
+
+ private:
+  struct Entry {
+    Ref<Behaviour> host;
+    detail::RoutineCoroutine coroutine;
+    uint64_t id = 0;
+    uint64_t parent = 0;
+    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    bool cancelled = false;
+  };
+
+  Entry* Find(uint64_t id);
+  Entry& Add(Ref<Behaviour> host, detail::RoutineCoroutine coroutine, uint64_t parent);
+  void Resume(Entry& entry);
+  void Finish(Entry& entry);
+  bool Ready(const Entry& entry, bool endOfFrame) const;
+  void Compact();
+
+  std::vector<std::unique_ptr<Entry>> entries_;
+  uint64_t nextId_ = 1;
+  int depth_ = 0;
+  int64_t frame_ = 0;
+  double time_ = 0;
+};
+
+}  // namespace engine
