@@ -1,0 +1,2 @@
+-- The sample game's first chunk: the boot runs `require 'main'` once every manager exists.
+print("hello from main.lua")

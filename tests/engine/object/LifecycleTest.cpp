@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/console/Console.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
+#include "support/TestPlayer.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Object;
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class Recorder : public engine::Behaviour {
+ public:
+  std::string tag = "r";
+  bool destroyInUpdate = false;
+
+ protected:
+  void Awake() override { Log().push_back(tag + ":Awake"); }
+  void OnEnable() override { Log().push_back(tag + ":OnEnable"); }
+  void Start() override { Log().push_back(tag + ":Start"); }
+  void FixedUpdate() override { Log().push_back(tag + ":FixedUpdate"); }
+  void Update() override {
+    Log().push_back(tag + ":Update");
+    if (destroyInUpdate) Object::Destroy(GetGameObject());
+  }
+  void LateUpdate() override { Log().push_back(tag + ":LateUpdate"); }
+  void OnDisable() override { Log().push_back(tag + ":OnDisable"); }
+  void OnDestroy() override { Log().push_back(tag + ":OnDestroy"); }
+};
+
+class Thrower : public engine::Behaviour {
+ protected:
+  void Update() override { throw std::runtime_error("boom in update"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log().clear(); }
+  orvo::test::TestPlayer player{0.05};  // one physics step of 0.02 fits twice per frame
+};
+
+TEST_F(LifecycleTest, HooksRunInOrderOverAFrame) {
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+  Log().clear();
+  player->Step();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:Start", "r:FixedUpdate", "r:FixedUpdate",
+                                             "r:Update", "r:LateUpdate"}));
+  Log().clear();
+  go->GetComponent<Recorder>()->SetEnabled(false);
+  player->Step();
+  go->GetComponent<Recorder>()->SetEnabled(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:OnDisable", "r:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationAndStartsBeforeItsFirstUpdate) {
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child");
+  child->GetTransform()->SetParent(parent->GetTransform());
+  parent->SetActive(false);
+  child->AddComponent<Recorder>();
+  player.Frames(2);
+  EXPECT_TRUE(Log().empty());
+
+  parent->SetActive(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+  Log().clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:OnDisable", "r:OnEnable"}));
+  Log().clear();
+  player->Step();
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().front(), "r:Start");
+}
+
+TEST_F(LifecycleTest, DisabledComponentWakesButDoesNotStartOrUpdate) {
+  GameObject* go = GameObject::Create("a");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  go->SetActive(true);
+  player.Frames(2);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"r:Awake"}));
+  r->SetEnabled(true);
+  player->Step();
+  EXPECT_EQ(Log()[1], "r:OnEnable");
+  EXPECT_EQ(Log()[2], "r:Start");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  GameObject* child = GameObject::Create("child");
+  child->GetTransform()->SetParent(go->GetTransform());
+  child->AddComponent<Recorder>()->tag = "c";
+  const engine::Ref<GameObject> ref(go);
+  const engine::Ref<GameObject> childRef(child);
+  player->Step();
+  Log().clear();
+
+  r->destroyInUpdate = true;
+  player->Step();
+  // LateUpdate still ran in the frame of the request; both objects are gone afterwards.
+  EXPECT_NE(std::find(Log().begin(), Log().end(), "r:LateUpdate"), Log().end());
+  const std::vector<std::string> tail(Log().end() - 4, Log().end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"r:OnDisable", "r:OnDestroy", "c:OnDisable", "c:OnDestroy"}));
+  EXPECT_TRUE(ref.IsNull());
+  EXPECT_TRUE(childRef.IsNull());
+}
+
+TEST_F(LifecycleTest, DestroyImmediateAndDestroyingOneComponent) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  const engine::Ref<Recorder> ref(r);
+  Object::DestroyImmediate(r);
+  EXPECT_TRUE(ref.IsNull());
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"r:Awake", "r:OnEnable", "r:OnDisable", "r:OnDestroy"}));
+  EXPECT_THROW(Object::Destroy(go->GetTransform()), std::invalid_argument);
+}
+
+TEST_F(LifecycleTest, HookExceptionIsReportedAndTheFrameGoesOn) {
+  engine::ConsoleCapture console;
+  GameObject::Create("t")->AddComponent<Thrower>();
+  GameObject::Create("a")->AddComponent<Recorder>();
+  player->Step();
+  EXPECT_EQ(player->ErrorCount(), 1);
+  EXPECT_TRUE(console.Contains("boom in update"));
+  EXPECT_NE(std::find(Log().begin(), Log().end(), "r:LateUpdate"), Log().end());
+}
+
+TEST_F(LifecycleTest, RefsNeverResolveAcrossPlayers) {
+  engine::Ref<GameObject> stale(GameObject::Create("old"));
+  {
+    orvo::test::TestPlayer other;
+    GameObject::Create("new");
+    EXPECT_TRUE(stale.IsNull());
+  }
+  EXPECT_FALSE(stale.IsNull());
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "orvo/Host.h"
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "core/ConfigManager.h"
+#include "core/DefaultScenes.h"
+#include "core/Main.h"
+#include "engine/player/Player.h"
+#include "engine/scene/SceneFile.h"
+
+#ifdef ORVO_HAS_PACK
+#include "pack/PackCommand.h"
+#endif
+
+namespace orvo::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<int> g_signal{0};
+
+extern "C" void OnSignal(int signal) {
+  g_signal.store(signal);
+}
+
+// Scene files of the game first; the defaults for the two boot scenes otherwise.
+engine::SceneProvider GameScenes(const fs::path& assets) {
+  return [scenes = assets /
+                   "Scenes"](const std::string& name) -> std::optional<engine::SceneDescription> {
+    const fs::path file = scenes / (name + ".scene");
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return engine::SceneFile::Load(file.string(), name);
+    return Orvo::DefaultScenes::Find(name);
+  };
+}
+
+engine::PlayerSettings SettingsFor(const HostOptions& options, const fs::path& game) {
+  engine::PlayerSettings settings;
+  if (options.fixedDt) {
+    settings.clock = std::make_unique<engine::VirtualClock>(*options.fixedDt);
+  }
+  settings.application.dataPath = (game / "Assets").string();
+  settings.application.persistentDataPath = (game / "files").string();
+  settings.application.streamingAssetsPath = (game / "Assets" / "StreamingAssets").string();
+  settings.application.platform = options.platform;
+  settings.application.version = ORVO_VERSION;
+  settings.headless = true;  // no window backend in this build yet
+  return settings;
+}
+
+// A usable game folder is a folder with an Assets folder in it.
+bool CheckGameFolder(const fs::path& game, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::exists(game, ec)) {
+    err << "orvo: no such game folder: " << game.string() << "\n";
+    return false;
+  }
+  if (!fs::is_directory(game, ec)) {
+    err << "orvo: not a folder: " << game.string() << "\n";
+    return false;
+  }
+  if (!fs::is_directory(game / "Assets", ec)) {
+    err << "orvo: " << game.string()
+        << " is not a game folder: it has no Assets/ folder (see 'orvo --help')\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunGame(const HostOptions& options, std::ostream& err) {
+  std::error_code ec;
+  const fs::path game = fs::weakly_canonical(fs::absolute(options.game, ec), ec);
+  if (!CheckGameFolder(game, err)) return 2;
+  if (!options.headless) {
+    err << "orvo: this build has no window backend; running headless\n";
+  }
+
+  Orvo::RegisterFrameworkTypes();
+  Orvo::ConfigManager::IsUseAssetBundle = !options.loose;
+
+  engine::Player player(SettingsFor(options, game));
+  player.Scenes().SetProvider(GameScenes(game / "Assets"));
+  // A headless run cannot show an error and go on: the first uncaught error ends it.
+  player.SetErrorHandler([&player](const std::string&) { player.Quit(1); });
+
+  g_signal.store(0);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  player.AddPhaseHook(engine::FramePhase::FrameEnd, [&player] {
+    if (const int signal = g_signal.load()) player.Quit(128 + signal);
+  });
+
+  try {
+    player.Scenes().LoadSceneNow(options.scene);
+  } catch (const std::exception& e) {
+    err << "orvo: cannot load the scene '" << options.scene << "': " << e.what() << "\n";
+    return 2;
+  }
+  Orvo::Main::Initialize();
+  const int code = player.Run(options.frames);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  return code;
+}
+
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  HostOptions options;
+  try {
+    options = ParseHostOptions(args);
+  } catch (const std::invalid_argument& e) {
+    err << "orvo: " << e.what() << "\n";
+    return 2;
+  }
+  switch (options.command) {
+    case Command::Help:
+      out << HostUsage();
+      return 0;
+    case Command::Version:
+      out << "orvo " << ORVO_VERSION << "\n";
+      return 0;
+    case Command::Pack:
+#ifdef ORVO_HAS_PACK
+      return orvo::pack::RunPackCommand(options.packArgs, out, err);
+#else
+      err << "orvo: this build has no bundle builder\n";
+      return 2;
+#endif
+    case Command::Run:
+      return RunGame(options, err);
+  }
+  return 2;
+}
+
+}  // namespace orvo::host

@@ -1,0 +1,126 @@
+#include "orvo/HostOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace orvo::host {
+namespace {
+
+std::string Value(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+  return args[++i];
+}
+
+int64_t ParseFrames(const std::string& text) {
+  int64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) {
+    throw std::invalid_argument("--frames needs a whole number of frames, not '" + text + "'");
+  }
+  return value;
+}
+
+double ParseStep(const std::string& text) {
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || !std::isfinite(value) || value <= 0 || value > 10) {
+    throw std::invalid_argument("--fixed-dt needs a step in seconds (0 < S <= 10), not '" + text +
+                                "'");
+  }
+  return value;
+}
+
+void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& options) {
+  bool haveGame = false;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      options.scriptArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      return;
+    }
+    if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--loose") {
+      options.loose = true;
+    } else if (a == "--frames") {
+      options.frames = ParseFrames(Value(args, i));
+    } else if (a == "--fixed-dt") {
+      options.fixedDt = ParseStep(Value(args, i));
+    } else if (a == "--platform") {
+      const std::string name = Value(args, i);
+      const auto platform = engine::Application::ParsePlatform(name);
+      if (!platform) {
+        throw std::invalid_argument("unknown platform '" + name +
+                                    "' (choose editor, android, ios or linux)");
+      }
+      options.platform = *platform;
+    } else if (a == "--scene") {
+      options.scene = Value(args, i);
+      if (options.scene.empty()) throw std::invalid_argument("--scene needs a scene name");
+    } else if (a == "--help" || a == "-h") {
+      options.command = Command::Help;
+      return;
+    } else if (!a.empty() && a[0] == '-') {
+      throw std::invalid_argument("unknown option '" + a + "' for run");
+    } else if (!haveGame) {
+      options.game = a;
+      haveGame = true;
+    } else {
+      throw std::invalid_argument("run takes one game folder; '" + a + "' is one too many");
+    }
+  }
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args) {
+  HostOptions options;
+  if (args.empty()) return options;
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") return options;
+  if (first == "--version" || first == "-V") {
+    options.command = Command::Version;
+    return options;
+  }
+  if (first == "run") {
+    options.command = Command::Run;
+    ParseRun(args, 1, options);
+    return options;
+  }
+  if (first == "pack") {
+    options.command = Command::Pack;
+    options.packArgs.assign(args.begin() + 1, args.end());
+    return options;
+  }
+  throw std::invalid_argument("unknown command '" + first + "' (try 'orvo --help')");
+}
+
+const char* HostUsage() {
+  return R"(Usage:
+  orvo run [<game>] [options] [-- script args...]
+  orvo pack <game> [--help]
+  orvo --help | --version
+
+Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
+when none is given), or builds its bundle files.
+
+Options of run:
+  --headless          no window (tests, bots, servers)
+  --frames N          end after N frames with exit code 0
+  --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps
+  --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
+  --platform NAME     present another platform: editor (default), android, ios, linux
+  --scene NAME        the scene to start in (default LaunchScene)
+  -- args...          handed to the scripts as the global table arg
+
+Exit codes: 0 success, 1 an error ended the run, 2 a bad command line or game folder.
+)";
+}
+
+}  // namespace orvo::host
