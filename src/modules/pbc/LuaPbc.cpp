@@ -269,20 +269,15 @@ void Extract(PbEnv& env, int table, int depth) {
       } else {
         Extract(env, value, depth + 1);
       }
-    } else if (lua_isnil(L, value) && !field.oneof) {
+    } else if (lua_isnil(L, value) && !field.oneof &&
+               (field.repeated || field.type != FieldType::Message)) {
       if (field.repeated) {
         lua_newtable(L);
-        lua_rawset(L, table);
-        lua_settop(L, value - 2);
-        continue;
-      }
-      if (field.type != FieldType::Message) {
+      } else {
         env.PushScalarDefault(field);
-        lua_replace(L, value);
-        lua_rawset(L, table);
-        lua_settop(L, value - 2);
-        continue;
       }
+      lua_replace(L, value);
+      lua_rawset(L, table);
     }
     lua_settop(L, value - 2);
   }

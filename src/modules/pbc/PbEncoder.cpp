@@ -1,10 +1,12 @@
 #include "modules/pbc/PbEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "modules/pbc/PbDecoder.h"
 
@@ -31,19 +33,27 @@ class Encoder {
     if (!lua_checkstack(L_, 8)) Fail(message.fullName, "messages nested too deep");
     env_.PushShape(message);
     const int shape = lua_gettop(L_);
+    // Fields go out in number order, as protobuf's own writers do, so equal tables give equal
+    // bytes whatever order their keys were added in.
+    const std::size_t first = present_.size();
     lua_pushnil(L_);
     while (lua_next(L_, table)) {
-      const int value = lua_gettop(L_);
-      lua_pushvalue(L_, value - 1);
+      lua_pushvalue(L_, -2);
       lua_rawget(L_, shape);
-      if (lua_type(L_, value - 1) != LUA_TSTRING || lua_isnil(L_, -1)) {
-        UnknownKey(message, value - 1);
-      }
-      const int index = static_cast<int>(lua_tointeger(L_, -1));
-      lua_pop(L_, 1);
-      Field(message.fields[static_cast<std::size_t>(index - 1)], value, depth);
-      lua_settop(L_, value - 1);
+      if (lua_type(L_, -3) != LUA_TSTRING || lua_isnil(L_, -1)) UnknownKey(message, -3);
+      present_.push_back(static_cast<int>(lua_tointeger(L_, -1)));
+      lua_pop(L_, 2);
     }
+    const auto begin = present_.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(begin, present_.end())) std::sort(begin, present_.end());
+    for (std::size_t i = first; i < present_.size(); ++i) {
+      const int index = present_[i];
+      lua_rawgeti(L_, shape, index);
+      lua_rawget(L_, table);
+      Field(message.fields[static_cast<std::size_t>(index - 1)], lua_gettop(L_), depth);
+      lua_pop(L_, 1);
+    }
+    present_.resize(first);
     lua_pop(L_, 1);
   }
 
@@ -251,6 +261,7 @@ class Encoder {
   PbEnv& env_;
   lua_State* L_;
   WireWriter& out_;
+  std::vector<int> present_;  // field indices of the tables being written, innermost last
 };
 
 }  // namespace
