@@ -5,6 +5,7 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "script/LuaManager.h"
 
 namespace Orvo {
 
@@ -15,14 +16,25 @@ void Main::Initialize() {
 }
 
 void Main::Boot(BootKind kind) {
-  (void)kind;
   ConfigManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
+  // Steps 16 to 19: the script environment, then the first chunk once every manager exists.
+  LuaManager::Instance()->Startup();
+  LuaManager::Instance()->StartHotfix(false);
+  if (kind == BootKind::Director) {
+    LuaManager::Instance()->run("require 'director'");
+  } else {
+    LuaManager::Instance()->run();
+  }
 }
 
-void Main::Start() { Boot(BootKind::Main); }
+void Main::Start() {
+  Boot(BootKind::Main);
+}
 
-void Director::Start() { Main::Boot(Main::BootKind::Director); }
+void Director::Start() {
+  Main::Boot(Main::BootKind::Director);
+}
 
 }  // namespace Orvo

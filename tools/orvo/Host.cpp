@@ -11,6 +11,10 @@
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 
+#ifdef ORVO_HAS_SCRIPT_HOST
+#include "bindings/Bindings.h"
+#include "script/LuaManager.h"
+#endif
 #ifdef ORVO_HAS_PACK
 #include "pack/PackCommand.h"
 #endif
@@ -81,6 +85,11 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   }
 
   Orvo::RegisterFrameworkTypes();
+#ifdef ORVO_HAS_SCRIPT_HOST
+  orvo::bindings::Install();
+  // The script arguments become the global `arg` before main runs.
+  Orvo::LuaManager::SetScriptArguments(options.scriptArgs);
+#endif
   Orvo::ConfigManager::IsUseAssetBundle = !options.loose;
 
   engine::Player player(SettingsFor(options, game));
