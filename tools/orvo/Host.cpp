@@ -90,7 +90,13 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   // The script arguments become the global `arg` before main runs.
   Orvo::LuaManager::SetScriptArguments(options.scriptArgs);
 #endif
-  Orvo::ConfigManager::IsUseAssetBundle = !options.loose;
+  // A game folder without built bundles is a loose-file game: run it as one.
+  const bool built = fs::is_directory(game / "Assets" / "StreamingAssets" / "android", ec);
+  if (!options.loose && !built) {
+    err << "orvo: " << (game / "Assets" / "StreamingAssets" / "android").string()
+        << " holds no built bundles; running in loose-file mode\n";
+  }
+  Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
   engine::Player player(SettingsFor(options, game));
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
