@@ -5,6 +5,7 @@
 #include "engine/console/Console.h"
 #include "engine/content/AssetDecoders.h"
 #include "engine/content/AssetSystem.h"
+#include "engine/content/DataAsset.h"
 #include "engine/player/Player.h"
 
 namespace engine {
@@ -74,9 +75,17 @@ Asset* Bundle::LoadAssetAtPath(std::string_view path, std::string_view type) {
 
 Asset* Bundle::Decode(size_t index, std::string_view type) {
   const BundleEntry& entry = Entries()[index];
-  const std::string key = entry.name + "|" + std::string(type);
+  // One asset per entry, whatever type asked for it; a texture asked for as a sprite has its
+  // sprite beside it.
+  const std::string key = type == "Sprite" ? entry.name + "|Sprite" : entry.name;
   if (const auto it = loaded_.find(key); it != loaded_.end()) {
-    if (Asset* cached = it->second.Get()) return cached;
+    if (Asset* cached = it->second.Get()) {
+      return type.empty() || type == "Object" || type == "Sprite" || type == "GameObject" ||
+                     type == cached->TypeName() ||
+                     (type == "DataAsset" && dynamic_cast<DataAsset*>(cached) != nullptr)
+                 ? cached
+                 : nullptr;
+    }
   }
   const std::string origin = Name() + ": " + entry.name;
   try {

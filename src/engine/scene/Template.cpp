@@ -26,6 +26,12 @@ Asset* FindHeld(const std::map<std::string, AssetRef<Asset>, std::less<>>& held,
   if (const auto it = held.find(Key(path, type)); it != held.end() && it->second) {
     return it->second.Get();
   }
+  // A reference written without a type holds the asset's own type; it serves a reader that
+  // asks for exactly that type.
+  if (const auto it = held.find(Key(path, ""));
+      it != held.end() && it->second && it->second->TypeName() == type) {
+    return it->second.Get();
+  }
   return Player::Current()->Assets().AssetAt(path, type);
 }
 
