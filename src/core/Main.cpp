@@ -2,9 +2,11 @@
 
 #include "core/AppConst.h"
 #include "core/ConfigManager.h"
+#include "core/LoggerManager.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "platform/SavaManager.h"
 
 namespace Orvo {
 
@@ -16,13 +18,19 @@ void Main::Initialize() {
 
 void Main::Boot(BootKind kind) {
   (void)kind;
+  LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
+  SavaManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
 }
 
-void Main::Start() { Boot(BootKind::Main); }
+void Main::Start() {
+  Boot(BootKind::Main);
+}
 
-void Director::Start() { Main::Boot(Main::BootKind::Director); }
+void Director::Start() {
+  Main::Boot(Main::BootKind::Director);
+}
 
 }  // namespace Orvo
