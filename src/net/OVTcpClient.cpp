@@ -71,6 +71,7 @@ OVTcpClient::OVTcpClient(RoutineHost host, std::shared_ptr<OVAddressChooser> cho
 
 OVTcpClient::~OVTcpClient() {
   if (engine::Behaviour* owner = routineOwner_.Get()) owner->StopRoutine(connectRoutine_);
+  ClearRunFlags();
   if (socket_) socket_->Shutdown();
   stopThreads();
 }
@@ -218,6 +219,7 @@ void OVTcpClient::DoClose() {
   // Shut down first so that both threads leave their waits, release the descriptor only after
   // they are joined: a thread never sees a number that was closed and reused.
   std::unique_ptr<OVSocket> socket = std::move(socket_);
+  ClearRunFlags();
   socket->Shutdown();
   stopThreads();
   socket->Close();
@@ -236,13 +238,17 @@ void OVTcpClient::startThreads() {
   }
 }
 
-void OVTcpClient::stopThreads() {
+void OVTcpClient::ClearRunFlags() {
   {
     const std::lock_guard lock(stopMutex_);
     recvWorking_ = false;
     sendWorking_ = false;
   }
   stopSignal_.notify_all();
+}
+
+void OVTcpClient::stopThreads() {
+  ClearRunFlags();
   if (recvThread_.joinable()) recvThread_.join();
   if (sendThread_.joinable()) {
     sendSemaphore_.IncreaseResCount();
@@ -278,7 +284,7 @@ void OVTcpClient::sendRunning(int fd) {
     try {
       WriteBatch(fd, batch);
     } catch (const OVSocketClosedError& e) {
-      AddSocketEvent(0, OVSocketError::ERROR_1, e.what());
+      if (sendWorking_) AddSocketEvent(0, OVSocketError::ERROR_1, e.what());
     } catch (const std::exception& e) {
       AddSocketEvent(0, OVSocketError::ERROR_2, e.what());
     }
@@ -354,7 +360,8 @@ void OVTcpClient::recvRunning(int fd) {
       RecvPass(fd, loop, want, stopped);
     } catch (const OVSocketClosedError& e) {
       stopped = true;
-      AddSocketEvent(0, OVSocketError::ERROR_31, e.what());
+      // The client itself is closing: the end it sees is its own doing.
+      if (recvWorking_) AddSocketEvent(0, OVSocketError::ERROR_31, e.what());
     } catch (const OVProtocolError& e) {
       // The bad header stays (every later pass that receives data fails again, as the scripts
       // expect until they close); what came behind it is dropped, so memory stays bounded.

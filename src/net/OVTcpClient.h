@@ -95,6 +95,7 @@ class OVTcpClient {
   void ConnectTimeout();
   void DoClose();
   void startThreads();
+  void ClearRunFlags();
   void stopThreads();
   void sendRunning(int fd);
   void recvRunning(int fd);

@@ -102,8 +102,13 @@ void DevServer::Run() {
   std::vector<pollfd> fds;
   while (!stop_) {
     const auto now = std::chrono::steady_clock::now();
-    for (auto& c : connections_)
+    for (auto& c : connections_) {
       MoveDue(*c, now);
+      if (!c->dead && c->closing && c->outOffset >= c->out.size() && c->later.empty()) {
+        Drop(*c, "closed by the reply script");
+      }
+    }
+    std::erase_if(connections_, [](const auto& c) { return c->dead; });
     fds.clear();
     fds.push_back({wakeFds_[0], POLLIN, 0});
     fds.push_back({listenFd_, POLLIN, 0});
@@ -115,19 +120,15 @@ void DevServer::Run() {
     if (::poll(fds.data(), fds.size(), PollTimeout(now)) < 0 && errno != EINTR) {
       throw std::runtime_error(Errno("poll"));
     }
+    // Connections accepted now join the next round.
+    const size_t polled = connections_.size();
     if (fds[1].revents & POLLIN) Accept();
-    for (size_t i = 0; i + 2 < fds.size() && i < connections_.size(); ++i) {
+    for (size_t i = 0; i < polled; ++i) {
       Connection& c = *connections_[i];
       const short revents = fds[i + 2].revents;
       if (revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
       if (!c.dead) WriteTo(c);
     }
-    for (auto& c : connections_) {
-      if (!c->dead && c->closing && c->outOffset >= c->out.size() && c->later.empty()) {
-        Drop(*c, "closed by the reply script");
-      }
-    }
-    std::erase_if(connections_, [](const auto& c) { return c->dead; });
   }
 }
 
