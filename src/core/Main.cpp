@@ -2,10 +2,12 @@
 
 #include "core/AppConst.h"
 #include "core/ConfigManager.h"
+#include "core/LoggerManager.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "net/NetworkManager.h"
+#include "platform/SavaManager.h"
 
 namespace Orvo {
 
@@ -17,8 +19,10 @@ void Main::Initialize() {
 
 void Main::Boot(BootKind kind) {
   (void)kind;
+  LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
   NetworkManager::Instance()->Startup();
+  SavaManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
 }
