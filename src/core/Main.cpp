@@ -5,6 +5,7 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "threads/ThreadManager.h"
 
 namespace Orvo {
 
@@ -17,12 +18,17 @@ void Main::Initialize() {
 void Main::Boot(BootKind kind) {
   (void)kind;
   ConfigManager::Instance()->Startup();
+  ThreadManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
 }
 
-void Main::Start() { Boot(BootKind::Main); }
+void Main::Start() {
+  Boot(BootKind::Main);
+}
 
-void Director::Start() { Main::Boot(Main::BootKind::Director); }
+void Director::Start() {
+  Main::Boot(Main::BootKind::Director);
+}
 
 }  // namespace Orvo
