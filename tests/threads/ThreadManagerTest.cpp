@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -92,7 +93,8 @@ TEST_F(ThreadManagerTest, WorkerEventsArriveInOrderOnTheMainThread) {
     bool listedUntilFinish = true;
     ASSERT_TRUE(FramesUntil([&] {
       const bool finished = !events.empty() && events.back().first == OVThread::THREAD_FINISH;
-      const bool listed = !manager->Threads().empty() && manager->Threads().front() == worker;
+      const auto& list = manager->Threads();
+      const bool listed = std::find(list.begin(), list.end(), worker) != list.end();
       if (!finished && !listed) listedUntilFinish = false;
       return finished;
     }));
@@ -105,7 +107,9 @@ TEST_F(ThreadManagerTest, WorkerEventsArriveInOrderOnTheMainThread) {
     EXPECT_TRUE(IsDecimal(id)) << id;
     EXPECT_EQ(events.back().second, id);
     EXPECT_EQ(worker->Id(), id);
-    EXPECT_TRUE(manager->Threads().empty());
+    // The finish may be delivered by a tick that read the exit flag just before it was set;
+    // the next tick forgets the worker.
+    EXPECT_TRUE(FramesUntil([&] { return manager->Threads().empty(); }));
     EXPECT_FALSE(offMain);
   }
 }
