@@ -1,7 +1,9 @@
 // http.concurrent_200: 200 GETs in flight at once through the HTTP client (one transfer set
 // polled once per frame) against the same 200 GETs made one after another with libcurl's easy
 // interface on one reused handle. The server answers after 2 ms, a modest stand-in for the
-// latency of a real server; on a latency-free loopback both sides only measure CPU time.
+// latency of a real server, which is what requests in flight at once save.
+// http.concurrent_200_loopback: the same against answers without delay, where both sides only
+// measure the per-request CPU cost of the transfer library and the sockets.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -19,7 +21,8 @@
 namespace {
 
 constexpr int kRequests = 200;
-constexpr const char* kPath = "/delay/2";
+constexpr const char* kDelayed = "/delay/2";
+constexpr const char* kImmediate = "/hello";
 
 orvo::test::LocalServer& Server() {
   static orvo::test::LocalServer server(kRequests);
@@ -28,8 +31,8 @@ orvo::test::LocalServer& Server() {
 
 class Host : public engine::Behaviour {};
 
-void Concurrent(benchmark::State& state) {
-  const std::string url = Server().Url(kPath);
+void Concurrent(benchmark::State& state, const char* path) {
+  const std::string url = Server().Url(path);
   engine::PlayerSettings settings;
   settings.clock = std::make_unique<engine::VirtualClock>(1.0 / 30.0);
   engine::Player player(std::move(settings));
@@ -38,10 +41,13 @@ void Concurrent(benchmark::State& state) {
     int ok = 0;
     int done = 0;
     for (int i = 0; i < kRequests; ++i) {
-      Orvo::OVHttpClient::HttpGet(*host, url, [&](int result, const std::string&) {
-        ++done;
-        ok += result;
-      }, 30);
+      Orvo::OVHttpClient::HttpGet(
+          *host, url,
+          [&](int result, const std::string&) {
+            ++done;
+            ok += result;
+          },
+          30);
     }
     while (done < kRequests) {
       player.Step();
@@ -56,8 +62,8 @@ size_t Discard(char*, size_t size, size_t count, void* body) {
   return size * count;
 }
 
-void Sequential(benchmark::State& state) {
-  const std::string url = Server().Url(kPath);
+void Sequential(benchmark::State& state, const char* path) {
+  const std::string url = Server().Url(path);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CURL* easy = curl_easy_init();
   std::string body;
@@ -83,5 +89,19 @@ void Sequential(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Concurrent)->Name("http.concurrent_200/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Sequential)->Name("http.concurrent_200/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Concurrent, delayed, kDelayed)
+    ->Name("http.concurrent_200/subject")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Sequential, delayed, kDelayed)
+    ->Name("http.concurrent_200/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Concurrent, immediate, kImmediate)
+    ->Name("http.concurrent_200_loopback/subject")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Sequential, immediate, kImmediate)
+    ->Name("http.concurrent_200_loopback/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -21,9 +21,17 @@ LocalServer::LocalServer(int threads) {
     return std::make_unique<httplib::ThreadPool>(static_cast<size_t>(threads)).release();
   };
   server_.set_keep_alive_max_count(1);
+  int listening = -1;
+  server_.set_socket_options([&listening](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listening = socket;
+  });
   Route();
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
+  // The library listens with a backlog of 5, which drops connections when many arrive at once
+  // (the client then retries after a second); listening again only raises the backlog.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!server_.is_running()) {
