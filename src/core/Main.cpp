@@ -2,9 +2,11 @@
 
 #include "core/AppConst.h"
 #include "core/ConfigManager.h"
+#include "core/LoggerManager.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "platform/SavaManager.h"
 #include "threads/ThreadManager.h"
 
 namespace Orvo {
@@ -17,7 +19,9 @@ void Main::Initialize() {
 
 void Main::Boot(BootKind kind) {
   (void)kind;
+  LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
+  SavaManager::Instance()->Startup();
   ThreadManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);

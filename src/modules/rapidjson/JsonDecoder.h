@@ -1,0 +1,20 @@
+#pragma once
+// JSON text -> Lua value.
+#include <lua.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace orvo::modules::json {
+
+// Arrays and objects nested deeper than this are a decode error (the parser and the builder keep
+// their own stacks, so this bounds memory and Lua stack use, not C recursion).
+constexpr int kMaxDecodeDepth = 1000;
+
+// Decodes `text`. On success pushes the value and returns true: objects and arrays are new tables
+// carrying the metatables at the absolute indices `objectMeta` and `arrayMeta`, JSON null is the
+// NULL light userdata, numbers are Lua numbers. On failure pushes nothing, returns false and sets
+// `error` to the parser's message followed by the byte offset in parentheses.
+bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta, std::string* error);
+
+}  // namespace orvo::modules::json
