@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,14 +41,12 @@ void Concurrent(benchmark::State& state, const char* path) {
   for (auto _ : state) {
     int ok = 0;
     int done = 0;
+    const auto count = [&](int result, const std::string&) {
+      ++done;
+      ok += result;
+    };
     for (int i = 0; i < kRequests; ++i) {
-      Orvo::OVHttpClient::HttpGet(
-          *host, url,
-          [&](int result, const std::string&) {
-            ++done;
-            ok += result;
-          },
-          30);
+      Orvo::OVHttpClient::HttpGet(*host, url, std::function<void(int, std::string)>(count), 30);
     }
     while (done < kRequests) {
       player.Step();

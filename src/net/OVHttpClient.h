@@ -5,6 +5,7 @@
 
 #include "engine/object/Behaviour.h"
 #include "engine/player/Routine.h"
+#include "lua/Callback.h"
 
 namespace engine {
 class WebRequest;
@@ -21,7 +22,7 @@ namespace Orvo {
 // finish. Main thread only.
 class OVHttpClient {
  public:
-  using HttpCallback = std::function<void(int, const std::string&)>;
+  using HttpCallback = Callback<int, std::string>;
 
   // Setting: a request fails once no byte has arrived for this many seconds; 0 (the default)
   // leaves only each request's own time-out. Applies to requests started afterwards.

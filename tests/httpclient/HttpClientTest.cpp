@@ -35,7 +35,8 @@ class HttpClientTest : public ::testing::Test {
   }
 
   OVHttpClient::HttpCallback Collect() {
-    return [this](int ok, const std::string& text) { results.emplace_back(ok, text); };
+    return OVHttpClient::HttpCallback(std::function<void(int, std::string)>(
+        [this](int ok, const std::string& text) { results.emplace_back(ok, text); }));
   }
 
   // Runs frames until the condition holds, waiting on the transfers between frames; the
@@ -204,13 +205,16 @@ TEST_F(HttpClientTest, GetFileReadsByAddressWithoutTimeOut) {
 }
 
 TEST_F(HttpClientTest, EntryPointsNeedACallback) {
-  EXPECT_THROW(OVHttpClient::HttpGet(*host, server.Url("/hello"), nullptr, 5),
+  EXPECT_THROW(OVHttpClient::HttpGet(*host, server.Url("/hello"), OVHttpClient::HttpCallback(), 5),
                std::invalid_argument);
-  EXPECT_THROW(OVHttpClient::HttpPost(*host, server.Url("/echo"), "{}", nullptr, 5),
+  EXPECT_THROW(
+      OVHttpClient::HttpPost(*host, server.Url("/echo"), "{}", OVHttpClient::HttpCallback(), 5),
+      std::invalid_argument);
+  EXPECT_THROW(
+      OVHttpClient::HttpPost2(*host, server.Url("/echo"), "{}", OVHttpClient::HttpCallback(), 5),
+      std::invalid_argument);
+  EXPECT_THROW(OVHttpClient::GetFile(*host, server.Url("/hello"), OVHttpClient::HttpCallback()),
                std::invalid_argument);
-  EXPECT_THROW(OVHttpClient::HttpPost2(*host, server.Url("/echo"), "{}", nullptr, 5),
-               std::invalid_argument);
-  EXPECT_THROW(OVHttpClient::GetFile(*host, server.Url("/hello"), nullptr), std::invalid_argument);
   player.Frames(3);
   EXPECT_TRUE(server.Requests().empty());
 }
