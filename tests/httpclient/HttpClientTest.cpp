@@ -39,16 +39,8 @@ class HttpClientTest : public ::testing::Test {
         [this](int ok, const std::string& text) { results.emplace_back(ok, text); }));
   }
 
-  // Runs frames until the condition holds, waiting on the transfers between frames; the
-  // wall-clock bound only keeps a broken build from hanging.
   bool FramesUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      player->Step();
-      engine::WebRequestSystem::Current()->Wait(20);
-    }
-    return true;
+    return orvo::test::FramesUntil(*player, done);
   }
   bool Results(size_t count) {
     return FramesUntil([&] { return results.size() >= count; });

@@ -1,5 +1,8 @@
 #include "httpclient/LocalServer.h"
 
+#include "engine/player/Player.h"
+#include "engine/web/WebRequestSystem.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +13,16 @@
 #include <stdexcept>
 
 namespace orvo::test {
+
+bool FramesUntil(engine::Player& player, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    player.Step();
+    engine::WebRequestSystem::Current()->Wait(20);
+  }
+  return true;
+}
 
 std::string LocalServer::Received::Header(const std::string& name) const {
   const auto it = headers.find(name);

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -9,7 +10,15 @@
 #include <thread>
 #include <vector>
 
+namespace engine {
+class Player;
+}
+
 namespace orvo::test {
+
+// Runs frames until done() holds, waiting on the web transfers between frames; false when a
+// generous wall-clock bound passes first (it only keeps a broken build from hanging).
+bool FramesUntil(engine::Player& player, const std::function<bool()>& done);
 
 // An HTTP server on 127.0.0.1 and an ephemeral port, for tests and benchmarks of the web
 // request. Routes:

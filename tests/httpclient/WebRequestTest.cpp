@@ -19,13 +19,7 @@ using engine::WebResult;
 class WebRequestTest : public ::testing::Test {
  protected:
   bool FramesUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      player->Step();
-      engine::WebRequestSystem::Current()->Wait(20);
-    }
-    return true;
+    return orvo::test::FramesUntil(*player, done);
   }
 
   orvo::test::TestPlayer player;
