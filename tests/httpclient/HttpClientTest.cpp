@@ -190,10 +190,16 @@ TEST_F(HttpClientTest, StallTimeOutIsSeparateFromTheTotalTimeOut) {
 TEST_F(HttpClientTest, GetFileReadsByAddressWithoutTimeOut) {
   const auto file = player.Game().Write("Assets/StreamingAssets/data.txt", "packaged text");
   OVHttpClient::GetFile(*host, "file://" + file.string(), Collect());
-  OVHttpClient::GetFile(*host, server.Url("/hello"), Collect());
+  ASSERT_TRUE(Results(1));
+  OVHttpClient::GetFile(*host, "file://" + (file.parent_path() / "missing.txt").string(),
+                        Collect());
   ASSERT_TRUE(Results(2));
+  OVHttpClient::GetFile(*host, server.Url("/hello"), Collect());
+  ASSERT_TRUE(Results(3));
   EXPECT_EQ(results[0], Result(1, "packaged text"));
-  EXPECT_EQ(results[1], Result(1, "hello, world"));
+  EXPECT_EQ(results[1].first, 0);
+  EXPECT_NE(results[1].second.find("missing.txt"), std::string::npos) << results[1].second;
+  EXPECT_EQ(results[2], Result(1, "hello, world"));
 }
 
 TEST_F(HttpClientTest, EntryPointsNeedACallback) {
