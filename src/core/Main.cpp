@@ -2,10 +2,14 @@
 
 #include "core/AppConst.h"
 #include "core/ConfigManager.h"
+#include "core/LoggerManager.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "net/NetworkManager.h"
+#include "platform/SavaManager.h"
 #include "script/LuaManager.h"
+#include "threads/ThreadManager.h"
 
 namespace Orvo {
 
@@ -16,10 +20,14 @@ void Main::Initialize() {
 }
 
 void Main::Boot(BootKind kind) {
+  LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
+  NetworkManager::Instance()->Startup();
+  SavaManager::Instance()->Startup();
+  ThreadManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
-  // Steps 16 to 19: the script environment, then the first chunk once every manager exists.
+  // The script environment comes last, and the first chunk runs once every manager exists.
   LuaManager::Instance()->Startup();
   LuaManager::Instance()->StartHotfix(false);
   if (kind == BootKind::Director) {
