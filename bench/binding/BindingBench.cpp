@@ -33,6 +33,7 @@ double Half(double x) {
 engine::Vector3 Shift(engine::Vector3 v) {
   return {v.x + 1, v.y - 1, v.z + 0.5f};
 }
+double Length(engine::Vector3 v) { return v.Magnitude(); }
 struct Functions {};
 
 // ---- the hand-written side ----
@@ -85,7 +86,10 @@ struct World {
         .Base<engine::Behaviour>()
         .Method<&Counter::Add>("Add")
         .Property<&Counter::Count, &Counter::SetCount>("count");
-    orvo::lua::Class<Functions>(state, "Bench.F").Static<&Half>("Half").Static<&Shift>("Shift");
+    orvo::lua::Class<Functions>(state, "Bench.F")
+        .Static<&Half>("Half")
+        .Static<&Shift>("Shift")
+        .Static<&Length>("Length");
     lua_State* L = state.L();
     // Hand-written: a table of C functions, and a userdata type with methods and properties.
     lua_newtable(L);
@@ -220,10 +224,20 @@ void BM_Vector3Subject(benchmark::State& s) {
       "for i = 1, n do v = f(v) end local used = collectgarbage('count') - before "
       "collectgarbage('restart') bench_garbage = used * 1024 / n end");
   RunLoop(s, loop);
+  // Garbage per call: of passing a Vector3 in and getting one back (the result is a new
+  // table), and of passing one in only.
   garbage.Call(100000);
-  w.state.DoString("bench_garbage_out = bench_garbage", "bench");
   lua_getglobal(w.state.L(), "bench_garbage");
   s.counters["VALUE binding.vector3_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
+  lua_pop(w.state.L(), 1);
+  const LuaFunction garbageIn = w.Compile(
+      "function(n) local f = Bench.F.Length local v = Vector3.New(1, 2, 3) local x = 0 "
+      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
+      "for i = 1, n do x = x + f(v) end local used = collectgarbage('count') - before "
+      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
+  garbageIn.Call(100000);
+  lua_getglobal(w.state.L(), "bench_garbage");
+  s.counters["VALUE binding.vector3_in_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
   lua_pop(w.state.L(), 1);
 }
 void BM_Vector3Baseline(benchmark::State& s) {
