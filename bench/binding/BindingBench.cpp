@@ -33,7 +33,9 @@ double Half(double x) {
 engine::Vector3 Shift(engine::Vector3 v) {
   return {v.x + 1, v.y - 1, v.z + 0.5f};
 }
-double Length(engine::Vector3 v) { return v.Magnitude(); }
+double Length(engine::Vector3 v) {
+  return v.Magnitude();
+}
 struct Functions {};
 
 // ---- the hand-written side ----
@@ -167,51 +169,33 @@ void BM_StaticCallBaseline(benchmark::State& s) {
 BENCHMARK(BM_StaticCallSubject)->Name("binding.static_call/subject");
 BENCHMARK(BM_StaticCallBaseline)->Name("binding.static_call/baseline");
 
+// A loop over `n` crossings on one object: ours (an engine object's proxy) or the
+// hand-written userdata with the given metatable.
+void ObjectLoop(benchmark::State& s, const char* code, const char* handMeta) {
+  World& w = TheWorld();
+  const LuaFunction loop = w.Compile(code);
+  if (handMeta == nullptr) {
+    auto* counter = engine::GameObject::Create("c")->AddComponent<Counter>();
+    for (auto _ : s)
+      loop.Call(counter, kCalls);
+  } else {
+    w.PushHand(handMeta);
+    const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
+    lua_pop(w.state.L(), 1);
+    for (auto _ : s)
+      loop.Call(hand, kCalls);
+  }
+  s.SetItemsProcessed(s.iterations() * kCalls);
+}
+
 const char* kMethodLoop = "function(o, n) for i = 1, n do o:Add(1) end end";
-
-void BM_MethodCallSubject(benchmark::State& s) {
-  World& w = TheWorld();
-  auto* counter = engine::GameObject::Create("c")->AddComponent<Counter>();
-  const LuaFunction loop = w.Compile(kMethodLoop);
-  for (auto _ : s)
-    loop.Call(counter, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-void BM_MethodCallBaseline(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(kMethodLoop);
-  w.PushHand("HandCounter");
-  const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-  for (auto _ : s)
-    loop.Call(hand, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-BENCHMARK(BM_MethodCallSubject)->Name("binding.method_call/subject");
-BENCHMARK(BM_MethodCallBaseline)->Name("binding.method_call/baseline");
-
 const char* kPropertyLoop = "function(o, n) for i = 1, n do o.count = o.count + 1 end end";
-
-void BM_PropertySubject(benchmark::State& s) {
-  World& w = TheWorld();
-  auto* counter = engine::GameObject::Create("p")->AddComponent<Counter>();
-  const LuaFunction loop = w.Compile(kPropertyLoop);
-  for (auto _ : s)
-    loop.Call(counter, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-void BM_PropertyBaseline(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(kPropertyLoop);
-  w.PushHand("HandCounterProps");
-  const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-  for (auto _ : s)
-    loop.Call(hand, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-BENCHMARK(BM_PropertySubject)->Name("binding.property/subject");
-BENCHMARK(BM_PropertyBaseline)->Name("binding.property/baseline");
+BENCHMARK_CAPTURE(ObjectLoop, method, kMethodLoop, nullptr)->Name("binding.method_call/subject");
+BENCHMARK_CAPTURE(ObjectLoop, method, kMethodLoop, "HandCounter")
+    ->Name("binding.method_call/baseline");
+BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, nullptr)->Name("binding.property/subject");
+BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, "HandCounterProps")
+    ->Name("binding.property/baseline");
 
 void BM_Vector3Subject(benchmark::State& s) {
   World& w = TheWorld();
