@@ -1,5 +1,7 @@
 #include "lua/Class.h"
 
+#include "engine/object/Component.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,7 +59,10 @@ int ProxyToString(lua_State* L) {
     if (object == nullptr) {
       lua_pushfstring(L, "%s (destroyed)", box->cls->path.c_str());
     } else {
-      lua_pushfstring(L, "%s: %s", box->cls->path.c_str(), object->Name().c_str());
+      // A component goes by its object's name.
+      const auto* component = dynamic_cast<const engine::Component*>(object);
+      const std::string& name = component != nullptr ? component->ObjectName() : object->Name();
+      lua_pushfstring(L, "%s: %s", box->cls->path.c_str(), name.c_str());
     }
     return 1;
   }

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "bindings/Bindings.h"
+#include "core/DefaultScenes.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "lua/Class.h"
@@ -264,6 +266,62 @@ TEST_F(BindingTest, LeakReportNamesHoldersAndPaths) {
     found = found || line.find("Test.handlers: table at _G.Game.handlers") != std::string::npos;
   }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven) {
+  orvo::bindings::Install();
+  Orvo::RegisterFrameworkTypes();
+  orvo::test::TestPlayer player;
+  LuaState state;
+  lua_State* L = state.L();
+  // Calls every function of every class table under Orvo and Engine with a few argument sets
+  // in protected mode; the calls may fail, but each must leave the stack as it found it.
+  state.DoString(R"(
+    calls = 0
+    local skip = {['Orvo.ForLua.startLuaLooper'] = true, ['Engine.Application.Quit'] = true}
+    for _, space in ipairs({'Orvo', 'Engine'}) do
+      for className, class in pairs(_G[space]) do
+        if type(class) == 'table' then
+          for name, fn in pairs(class) do
+            local path = space .. '.' .. className .. '.' .. name
+            if type(fn) == 'function' and not skip[path] and not path:find('Delete') and
+               not path:find('Clear') then
+              for _, args in ipairs({{}, {1, 'x', {}}, {'', nil, true}}) do
+                pcall(fn, unpack(args, 1, 3))
+                calls = calls + 1
+              end
+            end
+          end
+        end
+      end
+    end)",
+                 "sweep");
+  EXPECT_EQ(lua_gettop(L), 0);
+  lua_getglobal(L, "calls");
+  EXPECT_GT(lua_tonumber(L, -1), 100);
+  lua_pop(L, 1);
+}
+
+TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
+  state.DoString(
+      "function f(a, b, c) got = tostring(a) .. '|' .. tostring(b) .. '|' .. tostring(c) end", "t");
+  Callback<int, std::string, engine::Vector3> three(state.GetFunction("f"));
+  three(7, "seven", engine::Vector3(1, 2, 3));
+  Run("assert(got == '7|seven|(1.00, 2.00, 3.00)', got)");
+  Callback<bool, double> two(state.GetFunction("f"));
+  two(true, 2.5);
+  Run("assert(got == 'true|2.5|nil', got)");
+  auto* counter = MakeCounter("arg");
+  Callback<Counter*> one(state.GetFunction("f"));
+  one(counter);
+  Run("assert(got:find('Test.Counter: arg'), got)");
+  Callback<> none(std::function<void()>([] {}));
+  none();
+  EXPECT_TRUE(none.IsSet());
 }
 
 }  // namespace
