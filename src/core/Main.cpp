@@ -25,8 +25,12 @@ void Main::Boot(BootKind kind) {
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
 }
 
-void Main::Start() { Boot(BootKind::Main); }
+void Main::Start() {
+  Boot(BootKind::Main);
+}
 
-void Director::Start() { Main::Boot(Main::BootKind::Director); }
+void Director::Start() {
+  Main::Boot(Main::BootKind::Director);
+}
 
 }  // namespace Orvo
