@@ -9,6 +9,7 @@
 #include "net/NetworkManager.h"
 #include "platform/SavaManager.h"
 #include "script/LuaManager.h"
+#include "threads/ThreadManager.h"
 
 namespace Orvo {
 
@@ -23,6 +24,7 @@ void Main::Boot(BootKind kind) {
   ConfigManager::Instance()->Startup();
   NetworkManager::Instance()->Startup();
   SavaManager::Instance()->Startup();
+  ThreadManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
   // The script environment comes last, and the first chunk runs once every manager exists.
