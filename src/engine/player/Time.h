@@ -5,7 +5,7 @@ namespace engine {
 
 // The Player's time values, as the frame loop updates them.
 struct TimeState {
-  double time = 0;               // scaled game time at the start of this frame
+  double time = 0;               // scaled game time, including this frame's step
   double unscaledTime = 0;
   double deltaTime = 0;          // scaled step of this frame (the physics step inside FixedUpdate)
   double unscaledDeltaTime = 0;

@@ -1,0 +1,398 @@
+// Engine.* for scripts: enough to find, create, move and destroy objects, and to read time,
+// application and screen facts.
+#include <array>
+#include <stdexcept>
+
+#include "bindings/BindingList.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
+#include "engine/object/Transform.h"
+#include "engine/object/TypeRegistry.h"
+#include "engine/player/Application.h"
+#include "engine/player/Player.h"
+#include "engine/player/Screen.h"
+#include "engine/player/Time.h"
+#include "lua/Class.h"
+
+namespace orvo::bindings {
+namespace {
+
+using engine::Behaviour;
+using engine::Component;
+using engine::GameObject;
+using engine::Object;
+using engine::RectTransform;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using lua::Class;
+
+// ---- Object ----
+std::string ObjectName(Object& o) {
+  return o.Name();
+}
+void SetObjectName(Object& o, const std::string& name) {
+  o.SetName(name);
+}
+double InstanceId(Object& o) {
+  return static_cast<double>(o.InstanceId());
+}
+void Destroy(Object* o) {
+  Object::Destroy(o);
+}
+
+// The live object as a description: its subtree, active flags and components by registered
+// name. Transforms are copied separately.
+engine::ObjectDescription Describe(const GameObject& object) {
+  engine::ObjectDescription d;
+  d.name = object.Name();
+  d.active = object.ActiveSelf();
+  for (Component* c : object.Components()) {
+    if (c == object.GetTransform()) continue;
+    const std::string type = engine::TypeRegistry::SimpleName(typeid(*c));
+    if (engine::TypeRegistry::Has(type)) d.components.push_back({type, "{}"});
+  }
+  for (Transform* child : object.GetTransform()->Children()) {
+    d.children.push_back(Describe(*child->GetGameObject()));
+  }
+  return d;
+}
+
+void CopyTransforms(const Transform& from, Transform& to) {
+  to.SetLocalPosition(from.LocalPosition());
+  to.SetLocalRotation(from.LocalRotation());
+  to.SetLocalScale(from.LocalScale());
+  const auto& a = from.Children();
+  const auto& b = to.Children();
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    CopyTransforms(*a[i], *b[i]);
+}
+
+GameObject* InstantiateUnder(Object* original, Transform* parent) {
+  GameObject* source = dynamic_cast<GameObject*>(original);
+  if (source == nullptr) {
+    if (auto* component = dynamic_cast<Component*>(original)) source = component->GetGameObject();
+  }
+  if (source == nullptr)
+    throw std::invalid_argument("Instantiate needs a GameObject or a Component");
+  GameObject* copy =
+      engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
+  CopyTransforms(*source->GetTransform(), *copy->GetTransform());
+  if (parent == nullptr) copy->GetTransform()->SetPosition(source->GetTransform()->Position());
+  return copy;
+}
+GameObject* Instantiate(Object* original) {
+  return InstantiateUnder(original, nullptr);
+}
+
+// ---- GameObject ----
+GameObject* NewGameObject(const std::string& name) {
+  return GameObject::Create(name);
+}
+GameObject* NewUnnamed() {
+  return GameObject::Create("New Game Object");
+}
+bool ActiveSelf(GameObject& g) {
+  return g.ActiveSelf();
+}
+bool ActiveInHierarchy(GameObject& g) {
+  return g.ActiveInHierarchy();
+}
+void SetActive(GameObject& g, bool active) {
+  g.SetActive(active);
+}
+Transform* ObjectTransform(GameObject& g) {
+  return g.GetTransform();
+}
+GameObject* Find(const std::string& name) {
+  return GameObject::Find(name);
+}
+Component* AddComponent(GameObject& g, const std::string& type) {
+  Component* c = g.AddComponent(type);
+  if (c == nullptr) throw std::invalid_argument("no component type named '" + type + "'");
+  return c;
+}
+Component* GetComponent(GameObject& g, const std::string& type) {
+  for (Component* c : g.Components()) {
+    if (!c->IsDestroyRequested() && engine::TypeRegistry::SimpleName(typeid(*c)) == type) return c;
+  }
+  return nullptr;
+}
+
+// ---- Component and Behaviour ----
+GameObject* ComponentObject(Component& c) {
+  return c.GetGameObject();
+}
+Transform* ComponentTransform(Component& c) {
+  return c.GetTransform();
+}
+bool Enabled(Behaviour& b) {
+  return b.Enabled();
+}
+void SetEnabled(Behaviour& b, bool e) {
+  b.SetEnabled(e);
+}
+bool ActiveAndEnabled(Behaviour& b) {
+  return b.IsActiveAndEnabled();
+}
+
+// ---- Transform ----
+Transform* Parent(Transform& t) {
+  return t.Parent();
+}
+void SetParentProperty(Transform& t, Transform* p) {
+  t.SetParent(p, true);
+}
+void SetParent1(Transform& t, Transform* p) {
+  t.SetParent(p, true);
+}
+void SetParent2(Transform& t, Transform* p, bool worldStays) {
+  t.SetParent(p, worldStays);
+}
+int ChildCount(Transform& t) {
+  return t.ChildCount();
+}
+Transform* GetChild(Transform& t, int i) {
+  return t.GetChild(i);
+}
+Transform* FindChild(Transform& t, const std::string& path) {
+  return t.Find(path);
+}
+Transform* Root(Transform& t) {
+  return t.Root();
+}
+bool IsChildOf(Transform& t, Transform* other) {
+  return other != nullptr && t.IsChildOf(other);
+}
+int GetSiblingIndex(Transform& t) {
+  return t.GetSiblingIndex();
+}
+void SetSiblingIndex(Transform& t, int i) {
+  t.SetSiblingIndex(i);
+}
+void SetAsFirstSibling(Transform& t) {
+  t.SetAsFirstSibling();
+}
+void SetAsLastSibling(Transform& t) {
+  t.SetAsLastSibling();
+}
+Vector3 Position(Transform& t) {
+  return t.Position();
+}
+void SetPosition(Transform& t, Vector3 v) {
+  t.SetPosition(v);
+}
+Vector3 LocalPosition(Transform& t) {
+  return t.LocalPosition();
+}
+void SetLocalPosition(Transform& t, Vector3 v) {
+  t.SetLocalPosition(v);
+}
+engine::Quaternion Rotation(Transform& t) {
+  return t.Rotation();
+}
+void SetRotation(Transform& t, engine::Quaternion q) {
+  t.SetRotation(q);
+}
+engine::Quaternion LocalRotation(Transform& t) {
+  return t.LocalRotation();
+}
+void SetLocalRotation(Transform& t, engine::Quaternion q) {
+  t.SetLocalRotation(q);
+}
+Vector3 LocalScale(Transform& t) {
+  return t.LocalScale();
+}
+void SetLocalScale(Transform& t, Vector3 v) {
+  t.SetLocalScale(v);
+}
+Vector3 LossyScale(Transform& t) {
+  return t.LossyScale();
+}
+Vector3 TransformPoint(Transform& t, Vector3 v) {
+  return t.TransformPoint(v);
+}
+Vector3 InverseTransformPoint(Transform& t, Vector3 v) {
+  return t.InverseTransformPoint(v);
+}
+void Translate(Transform& t, Vector3 v) {
+  t.SetLocalPosition(t.LocalPosition() + v);
+}
+
+// ---- RectTransform ----
+Vector2 AnchorMin(RectTransform& r) {
+  return r.AnchorMin();
+}
+void SetAnchorMin(RectTransform& r, Vector2 v) {
+  r.SetAnchorMin(v);
+}
+Vector2 AnchorMax(RectTransform& r) {
+  return r.AnchorMax();
+}
+void SetAnchorMax(RectTransform& r, Vector2 v) {
+  r.SetAnchorMax(v);
+}
+Vector2 Pivot(RectTransform& r) {
+  return r.Pivot();
+}
+void SetPivot(RectTransform& r, Vector2 v) {
+  r.SetPivot(v);
+}
+Vector2 AnchoredPosition(RectTransform& r) {
+  return r.AnchoredPosition();
+}
+void SetAnchoredPosition(RectTransform& r, Vector2 v) {
+  r.SetAnchoredPosition(v);
+}
+Vector2 SizeDelta(RectTransform& r) {
+  return r.SizeDelta();
+}
+void SetSizeDelta(RectTransform& r, Vector2 v) {
+  r.SetSizeDelta(v);
+}
+engine::Rect GetRect(RectTransform& r) {
+  return r.GetRect();
+}
+void SetSizeWithCurrentAnchors(RectTransform& r, int axis, float size) {
+  r.SetSizeWithCurrentAnchors(axis, size);
+}
+std::vector<Vector3> GetWorldCorners(RectTransform& r) {
+  const std::array<Vector3, 4> c = r.GetWorldCorners();
+  return {c.begin(), c.end()};
+}
+
+// ---- Time, Application, Screen ----
+double TimeValue() {
+  return engine::Time::GameTime();
+}
+double FrameCount() {
+  return static_cast<double>(engine::Time::FrameCount());
+}
+int Platform() {
+  return static_cast<int>(engine::Application::Platform());
+}
+std::string PlatformName() {
+  return engine::Application::PlatformName(engine::Application::Platform());
+}
+void Quit0() {
+  engine::Application::Quit(0);
+}
+void Quit1(int code) {
+  engine::Application::Quit(code);
+}
+
+void BindObjects(lua::LuaState& state) {
+  Class<Object>(state, "Engine.Object")
+      .Property<&ObjectName, &SetObjectName>("name")
+      .Method<&InstanceId>("GetInstanceID")
+      .Static<&Destroy>("Destroy")
+      .Static<&Instantiate, &InstantiateUnder>("Instantiate");
+  Class<Component>(state, "Engine.Component")
+      .Base<Object>()
+      .Property<&ComponentObject>("gameObject")
+      .Property<&ComponentTransform>("transform");
+  Class<Behaviour>(state, "Engine.Behaviour")
+      .Base<Component>()
+      .Property<&Enabled, &SetEnabled>("enabled")
+      .Property<&ActiveAndEnabled>("isActiveAndEnabled");
+  Class<GameObject>(state, "Engine.GameObject")
+      .Base<Object>()
+      .Static<&NewGameObject, &NewUnnamed>("New")
+      .Static<&Find>("Find")
+      .Property<&ActiveSelf>("activeSelf")
+      .Property<&ActiveInHierarchy>("activeInHierarchy")
+      .Property<&ObjectTransform>("transform")
+      .Method<&SetActive>("SetActive")
+      .Method<&AddComponent>("AddComponent")
+      .Method<&GetComponent>("GetComponent");
+}
+
+void BindTransforms(lua::LuaState& state) {
+  Class<Transform>(state, "Engine.Transform")
+      .Base<Component>()
+      .Property<&Parent, &SetParentProperty>("parent")
+      .Method<&SetParent1, &SetParent2>("SetParent")
+      .Property<&ChildCount>("childCount")
+      .Method<&GetChild>("GetChild")
+      .Method<&FindChild>("Find")
+      .Property<&Root>("root")
+      .Method<&IsChildOf>("IsChildOf")
+      .Method<&GetSiblingIndex>("GetSiblingIndex")
+      .Method<&SetSiblingIndex>("SetSiblingIndex")
+      .Method<&SetAsFirstSibling>("SetAsFirstSibling")
+      .Method<&SetAsLastSibling>("SetAsLastSibling")
+      .Property<&Position, &SetPosition>("position")
+      .Property<&LocalPosition, &SetLocalPosition>("localPosition")
+      .Property<&Rotation, &SetRotation>("rotation")
+      .Property<&LocalRotation, &SetLocalRotation>("localRotation")
+      .Property<&LocalScale, &SetLocalScale>("localScale")
+      .Property<&LossyScale>("lossyScale")
+      .Method<&TransformPoint>("TransformPoint")
+      .Method<&InverseTransformPoint>("InverseTransformPoint")
+      .Method<&Translate>("Translate");
+  Class<RectTransform>(state, "Engine.RectTransform")
+      .Base<Transform>()
+      .Property<&AnchorMin, &SetAnchorMin>("anchorMin")
+      .Property<&AnchorMax, &SetAnchorMax>("anchorMax")
+      .Property<&Pivot, &SetPivot>("pivot")
+      .Property<&AnchoredPosition, &SetAnchoredPosition>("anchoredPosition")
+      .Property<&SizeDelta, &SetSizeDelta>("sizeDelta")
+      .Property<&GetRect>("rect")
+      .Method<&SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
+      .Method<&GetWorldCorners>("GetWorldCorners");
+}
+
+struct TimeTag {};
+struct ApplicationTag {};
+struct ScreenTag {};
+
+void BindPlayer(lua::LuaState& state) {
+  using engine::Application;
+  using engine::Screen;
+  using engine::Time;
+  Class<TimeTag>(state, "Engine.Time")
+      .StaticProperty<&Time::DeltaTime>("deltaTime")
+      .StaticProperty<&Time::UnscaledDeltaTime>("unscaledDeltaTime")
+      .StaticProperty<&TimeValue>("time")
+      .StaticProperty<&Time::UnscaledTime>("unscaledTime")
+      .StaticProperty<&Time::TimeScale, &Time::SetTimeScale>("timeScale")
+      .StaticProperty<&Time::FixedDeltaTime, &Time::SetFixedDeltaTime>("fixedDeltaTime")
+      .StaticProperty<&Time::FixedTime>("fixedTime")
+      .StaticProperty<&Time::RealtimeSinceStartup>("realtimeSinceStartup")
+      .StaticProperty<&FrameCount>("frameCount");
+  Class<ApplicationTag>(state, "Engine.Application")
+      .StaticProperty<&Application::DataPath>("dataPath")
+      .StaticProperty<&Application::PersistentDataPath>("persistentDataPath")
+      .StaticProperty<&Application::StreamingAssetsPath>("streamingAssetsPath")
+      .StaticProperty<&Platform>("platform")
+      .StaticProperty<&PlatformName>("platformName")
+      .StaticProperty<&Application::IsEditor>("isEditor")
+      .StaticProperty<&Application::Version>("version")
+      .StaticProperty<&Application::Identifier>("identifier")
+      .StaticProperty<&Application::TargetFrameRate, &Application::SetTargetFrameRate>(
+          "targetFrameRate")
+      .Static<&Quit0, &Quit1>("Quit")
+      .Static<&Application::OpenURL>("OpenURL");
+  Class<engine::RuntimePlatform>(state, "Engine.RuntimePlatform")
+      .Constant("DesktopEditor", 0)
+      .Constant("Android", 1)
+      .Constant("IPhonePlayer", 2)
+      .Constant("LinuxPlayer", 3);
+  Class<ScreenTag>(state, "Engine.Screen")
+      .StaticProperty<&Screen::Width>("width")
+      .StaticProperty<&Screen::Height>("height")
+      .StaticProperty<&Screen::Dpi>("dpi")
+      .StaticProperty<&Screen::GetSleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
+      .Static<&Screen::SetResolution>("SetResolution");
+}
+
+}  // namespace
+
+void BindEngine(lua::LuaState& state) {
+  BindObjects(state);
+  BindTransforms(state);
+  BindPlayer(state);
+}
+
+}  // namespace orvo::bindings

@@ -1,0 +1,202 @@
+#include "lua/LuaRef.h"
+
+#include "lua/ScriptError.h"
+#include "lua/Stack.h"
+#include "lua/StateCore.h"
+
+namespace orvo::lua {
+
+struct LuaRef::Handle {
+  std::shared_ptr<StateCore> core;
+  int ref = LUA_NOREF;
+  Handle(std::shared_ptr<StateCore> c, int r) : core(std::move(c)), ref(r) { core->Held(ref); }
+  ~Handle() { core->Release(ref); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+};
+
+bool LuaRef::IsValid() const {
+  return handle_ && handle_->core->L != nullptr;
+}
+
+void LuaRef::SetLabel(std::string label) const {
+  if (handle_) handle_->core->Label(handle_->ref, std::move(label));
+}
+
+bool LuaRef::operator==(const LuaRef& other) const {
+  if (!IsValid() || !other.IsValid()) return IsValid() == other.IsValid();
+  lua_State* L = State();
+  Push(L);
+  other.Push(L);
+  const bool same = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return same;
+}
+
+bool LuaRef::IsTable() const {
+  if (!IsValid()) return false;
+  Push(State());
+  const bool table = lua_istable(State(), -1);
+  lua_pop(State(), 1);
+  return table;
+}
+
+bool LuaRef::IsFunction() const {
+  if (!IsValid()) return false;
+  Push(State());
+  const bool function = lua_isfunction(State(), -1);
+  lua_pop(State(), 1);
+  return function;
+}
+
+LuaRef LuaRef::FromStack(lua_State* L, int index) {
+  LuaRef out;
+  if (lua_isnoneornil(L, index)) return out;
+  lua_pushvalue(L, index);
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  out.handle_ = std::make_shared<Handle>(RegistryOf(L).owner->Core(), ref);
+  return out;
+}
+
+bool LuaRef::Push(lua_State* L) const {
+  if (!IsValid()) {
+    lua_pushnil(L);
+    return false;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
+  return true;
+}
+
+int LuaRef::RegistryRef() const {
+  return IsValid() ? handle_->ref : LUA_NOREF;
+}
+
+lua_State* LuaRef::State() const {
+  return handle_ ? handle_->core->L : nullptr;
+}
+
+namespace {
+
+// Calls the function below `nargs` arguments on the stack through the runtime's message
+// handler; on error throws ScriptError, leaving the stack as it was before the function.
+void ProtectedCall(lua_State* L, int nargs, int results) {
+  const int handler = lua_gettop(L) - nargs;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, RegistryOf(L).traceback);
+  lua_insert(L, handler);
+  if (lua_pcall(L, nargs, results, handler) != 0) ThrowScriptError(L, handler - 1);
+  lua_remove(L, handler);
+}
+
+}  // namespace
+
+void LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
+  if (!IsValid()) {
+    if (results > 0) {
+      for (int i = 0; i < results; ++i)
+        lua_pushnil(State());
+    }
+    return;
+  }
+  lua_State* L = State();
+  lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
+  for (const ScriptValue& arg : args)
+    PushValue(L, arg);
+  ProtectedCall(L, static_cast<int>(args.size()), results);
+}
+
+LuaRef LuaFunction::InvokeForRef(std::span<const ScriptValue> args) const {
+  if (!IsValid()) return {};
+  lua_State* L = State();
+  Invoke(args, 1);
+  LuaRef out = FromStack(L, -1);
+  lua_pop(L, 1);
+  return out;
+}
+
+void LuaTable::Set(std::string_view key, const ScriptValue& value) const {
+  if (!IsValid()) return;
+  lua_State* L = State();
+  Push(L);
+  lua_pushlstring(L, key.data(), key.size());
+  PushValue(L, value);
+  lua_settable(L, -3);
+  lua_pop(L, 1);
+}
+
+void LuaTable::Set(int index, const ScriptValue& value) const {
+  if (!IsValid()) return;
+  lua_State* L = State();
+  Push(L);
+  PushValue(L, value);
+  lua_rawseti(L, -2, index);
+  lua_pop(L, 1);
+}
+
+namespace {
+
+// Pushes table[key]; returns false (pushing nothing) when the table is empty.
+bool PushField(const LuaTable& table, std::string_view key) {
+  if (!table.IsValid()) return false;
+  lua_State* L = table.State();
+  table.Push(L);
+  lua_pushlstring(L, key.data(), key.size());
+  lua_gettable(L, -2);
+  lua_remove(L, -2);
+  return true;
+}
+
+}  // namespace
+
+LuaFunction LuaTable::GetFunction(std::string_view key) const {
+  if (!PushField(*this, key)) return {};
+  lua_State* L = State();
+  LuaFunction out = lua_isfunction(L, -1) ? LuaFunction(FromStack(L, -1)) : LuaFunction();
+  lua_pop(L, 1);
+  return out;
+}
+
+LuaTable LuaTable::GetTable(std::string_view key) const {
+  if (!PushField(*this, key)) return {};
+  lua_State* L = State();
+  LuaTable out = lua_istable(L, -1) ? LuaTable(FromStack(L, -1)) : LuaTable();
+  lua_pop(L, 1);
+  return out;
+}
+
+std::optional<double> LuaTable::GetNumber(std::string_view key) const {
+  if (!PushField(*this, key)) return std::nullopt;
+  lua_State* L = State();
+  std::optional<double> out;
+  if (lua_type(L, -1) == LUA_TNUMBER) out = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return out;
+}
+
+std::optional<std::string> LuaTable::GetString(std::string_view key) const {
+  if (!PushField(*this, key)) return std::nullopt;
+  lua_State* L = State();
+  std::optional<std::string> out;
+  if (lua_type(L, -1) == LUA_TSTRING) out = Stack<std::string>::Get(L, -1);
+  lua_pop(L, 1);
+  return out;
+}
+
+std::optional<bool> LuaTable::GetBool(std::string_view key) const {
+  if (!PushField(*this, key)) return std::nullopt;
+  lua_State* L = State();
+  std::optional<bool> out;
+  if (lua_type(L, -1) == LUA_TBOOLEAN) out = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return out;
+}
+
+int LuaTable::Length() const {
+  if (!IsValid()) return 0;
+  lua_State* L = State();
+  Push(L);
+  const int n = static_cast<int>(lua_objlen(L, -1));
+  lua_pop(L, 1);
+  return n;
+}
+
+}  // namespace orvo::lua

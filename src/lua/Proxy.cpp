@@ -1,0 +1,184 @@
+// Proxies of engine objects and bound instances, and the pushing of C++ values into scripts.
+#include <new>
+
+#include "lua/ScriptError.h"
+#include "lua/Stack.h"
+
+namespace orvo::lua {
+namespace {
+
+using Registry = LuaState::Registry;
+
+// The most derived bound class of an object; the static class when its own is not bound.
+const ClassInfo& DynamicClass(Registry& registry, engine::Object& object,
+                              const ClassInfo& staticClass) {
+  const std::type_info* type = &typeid(object);
+  if (type == staticClass.type) return staticClass;
+  const auto it = registry.byType.find(type);
+  return it != registry.byType.end() ? *it->second : staticClass;
+}
+
+void SetClassMetatable(lua_State* L, Registry& registry, const ClassInfo& cls) {
+  const Registry::ClassSlot* slot = registry.Find(cls);
+  if (slot == nullptr) {
+    RaiseError(L, "the class " + cls.name + " is not registered with the script runtime");
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot->metatable);
+  lua_setmetatable(L, -2);
+}
+
+}  // namespace
+
+void RaiseError(lua_State* L, const std::string& message) {
+  lua_pushlstring(L, message.data(), message.size());
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+void ThrowScriptError(lua_State* L, int top) {
+  size_t size = 0;
+  const char* text = lua_tolstring(L, -1, &size);
+  std::string full = text ? std::string(text, size) : std::string("(error object is not a string)");
+  lua_settop(L, top);
+  const size_t at = full.find("\nstack traceback:");
+  if (at == std::string::npos) throw ScriptError(std::move(full), "");
+  throw ScriptError(full.substr(0, at), full.substr(at + 1));
+}
+
+void RaiseInvalidArguments(lua_State* L) {
+  const char* name = lua_tostring(L, lua_upvalueindex(1));
+  lua_pushfstring(L, "invalid arguments to %s!", name ? name : "?");
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+void RaiseDestroyed(lua_State* L, const ClassInfo& cls) {
+  lua_pushfstring(L, "attempt to use a destroyed %s", cls.DisplayName());
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticClass) {
+  if (object == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  Registry& registry = RegistryOf(L);
+  const int key = static_cast<int>(object->Slot()) + 1;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+  lua_rawgeti(L, -1, key);
+  if (auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
+      box != nullptr && box->serial == object->Serial()) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
+  const ClassInfo& cls = DynamicClass(registry, *object, staticClass);
+  box->magic = kBoxMagic;
+  box->kind = BoxHeader::Kind::Object;
+  box->cls = &cls;
+  box->slot = object->Slot();
+  box->serial = object->Serial();
+  SetClassMetatable(L, registry, cls);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, -3, key);
+  lua_remove(L, -2);
+}
+
+void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls) {
+  Registry& registry = RegistryOf(L);
+  auto* box = static_cast<PointerBox*>(lua_newuserdata(
+      L, sizeof(PointerBox) < sizeof(ObjectBox) ? sizeof(ObjectBox) : sizeof(PointerBox)));
+  box->magic = kBoxMagic;
+  box->kind = BoxHeader::Kind::Pointer;
+  box->cls = &cls;
+  box->pointer = pointer;
+  SetClassMetatable(L, registry, cls);
+}
+
+void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls) {
+  Registry& registry = RegistryOf(L);
+  void* memory = lua_newuserdata(L, sizeof(SharedBox));
+  auto* box = new (memory) SharedBox{};
+  box->magic = kBoxMagic;
+  box->kind = BoxHeader::Kind::Shared;
+  box->cls = &cls;
+  box->pointer = pointer;
+  box->owner = std::move(owner);
+  SetClassMetatable(L, registry, cls);
+}
+
+void PushValue(lua_State* L, const ScriptValue& value) {
+  using Kind = ScriptValue::Kind;
+  switch (value.GetKind()) {
+    case Kind::Nil:
+      lua_pushnil(L);
+      return;
+    case Kind::Bool:
+      lua_pushboolean(L, value.AsBool());
+      return;
+    case Kind::Int:
+      lua_pushnumber(L, static_cast<lua_Number>(value.AsInt()));
+      return;
+    case Kind::Number:
+      lua_pushnumber(L, value.AsNumber());
+      return;
+    case Kind::String: {
+      const std::string_view text = value.AsString();
+      lua_pushlstring(L, text.data(), text.size());
+      return;
+    }
+    case Kind::Object: {
+      Registry& registry = RegistryOf(L);
+      const auto it = registry.byType.find(value.Type());
+      const ClassInfo* cls = it != registry.byType.end() ? it->second : nullptr;
+      if (cls == nullptr) cls = &InfoOf<engine::Object>();
+      PushObject(L, value.AsObject(), *cls);
+      return;
+    }
+    case Kind::Instance: {
+      Registry& registry = RegistryOf(L);
+      const auto it = registry.byType.find(value.Type());
+      if (it == registry.byType.end())
+        RaiseError(L, "a value of an unregistered class was passed to a script");
+      PushPointer(L, const_cast<void*>(value.AsPointer()), *it->second);
+      return;
+    }
+    case Kind::Value: {
+      using V = ScriptValue::ValueKind;
+      const void* p = value.AsPointer();
+      switch (value.GetValueKind()) {
+        case V::Vector2:
+          Stack<engine::Vector2>::Push(L, *static_cast<const engine::Vector2*>(p));
+          return;
+        case V::Vector3:
+          Stack<engine::Vector3>::Push(L, *static_cast<const engine::Vector3*>(p));
+          return;
+        case V::Vector4:
+          Stack<engine::Vector4>::Push(L, *static_cast<const engine::Vector4*>(p));
+          return;
+        case V::Quaternion:
+          Stack<engine::Quaternion>::Push(L, *static_cast<const engine::Quaternion*>(p));
+          return;
+        case V::Color:
+          Stack<engine::Color>::Push(L, *static_cast<const engine::Color*>(p));
+          return;
+        case V::Bounds:
+          Stack<engine::Bounds>::Push(L, *static_cast<const engine::Bounds*>(p));
+          return;
+        case V::Rect:
+          Stack<engine::Rect>::Push(L, *static_cast<const engine::Rect*>(p));
+          return;
+      }
+      lua_pushnil(L);
+      return;
+    }
+    case Kind::Ref:
+      value.AsRef()->Push(L);
+      return;
+  }
+  lua_pushnil(L);
+}
+
+}  // namespace orvo::lua

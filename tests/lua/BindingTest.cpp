@@ -1,0 +1,269 @@
+// The binding layer from C++: registration, overloads and their errors, proxies of engine
+// objects, value types, held script values and callbacks, errors in both directions, and the
+// balanced Lua stack after every call.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
+#include "lua/Class.h"
+#include "lua/ScriptError.h"
+#include "support/TestPlayer.h"
+
+namespace {
+
+using orvo::lua::LuaState;
+using orvo::lua::ScriptError;
+
+class Counter : public engine::Behaviour {
+ public:
+  int value = 0;
+  int Add(int n) { return value += n; }
+  std::string Describe(const std::string& prefix) const { return prefix + std::to_string(value); }
+  std::string Describe2(int a, int b) const { return std::to_string(a * b + value); }
+  int Value() const { return value; }
+  void SetValue(int v) { value = v; }
+  void Store(Callback<int> cb) { callback = std::move(cb); }
+  void Fire(int n) { callback(n); }
+  Callback<int> callback;
+};
+
+class Special : public Counter {
+ public:
+  int Twice() const { return value * 2; }
+};
+
+struct Plain {
+  explicit Plain(int v) : value(v) {}
+  int value;
+  int Get() const { return value; }
+};
+
+double Half(double x) {
+  return x / 2;
+}
+int Throws(int) {
+  throw std::runtime_error("bad things happened");
+}
+engine::Vector3 Grow(engine::Vector3 v, float by) {
+  return v * by;
+}
+std::string Inout(std::string& text) {
+  text += "!";
+  return "done";
+}
+Counter* MakeCounter(const std::string& name) {
+  return engine::GameObject::Create(name)->AddComponent<Counter>();
+}
+
+void Register(LuaState& state) {
+  using orvo::lua::Class;
+  Class<engine::Object>(state, "Engine.Object");
+  Class<engine::Component>(state, "Engine.Component").Base<engine::Object>();
+  Class<engine::Behaviour>(state, "Engine.Behaviour").Base<engine::Component>();
+  Class<Counter>(state, "Test.Counter")
+      .Base<engine::Behaviour>()
+      .Static<&MakeCounter>("New")
+      .Method<&Counter::Add>("Add")
+      .Method<&Counter::Describe, &Counter::Describe2>("Describe")
+      .Method<&Counter::Store>("Store")
+      .Method<&Counter::Fire>("Fire")
+      .Property<&Counter::Value, &Counter::SetValue>("count")
+      .Field<&Counter::value>("value")
+      .Enum("Mode", {{"Off", 0}, {"On", 1}});
+  Class<Special>(state, "Test.Special").Base<Counter>().Method<&Special::Twice>("Twice");
+  Class<Plain>(state, "Test.Plain").Constructor<int>().Method<&Plain::Get>("Get");
+}
+
+struct Funcs {};
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Register(state);
+    orvo::lua::Class<Funcs>(state, "Test.F")
+        .Static<&Half>("Half")
+        .Static<&Throws>("Throws")
+        .Static<&Grow>("Grow")
+        .Static<&Inout>("Inout");
+  }
+  // Runs a chunk and checks that it left the stack as it found it.
+  void Run(const std::string& code) {
+    const int top = lua_gettop(state.L());
+    state.DoString(code, "test");
+    EXPECT_EQ(lua_gettop(state.L()), top) << code;
+  }
+  std::string Error(const std::string& code) {
+    const int top = lua_gettop(state.L());
+    try {
+      state.DoString(code, "test");
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(lua_gettop(state.L()), top);
+      return e.Message();
+    }
+    ADD_FAILURE() << "no error from: " << code;
+    return {};
+  }
+
+  orvo::test::TestPlayer player;
+  LuaState state;
+};
+
+TEST_F(BindingTest, StaticCallsConvertArgumentsAndResults) {
+  Run("assert(Test.F.Half(5) == 2.5)");
+  Run("local r, t = Test.F.Inout('hi'); assert(r == 'done' and t == 'hi!')");
+  Run("local v = Test.F.Grow(Vector3.New(1, 2, 3), 2); assert(v == Vector3.New(2, 4, 6))");
+  Run("assert(getmetatable(Test.F.Grow(Vector3.zero, 1)) == Vector3)");
+}
+
+TEST_F(BindingTest, CallsThatFitNoOverloadRaiseTheOperationsMessage) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Test.F.Half('x')", "invalid arguments to Test.F.Half!"},
+      {"Test.F.Half()", "invalid arguments to Test.F.Half!"},
+      {"Test.F.Half(1, 2)", "invalid arguments to Test.F.Half!"},
+      {"local c = Test.Counter.New('c'); c:Describe(true)",
+       "invalid arguments to Test.Counter.Describe!"},
+      {"local c = Test.Counter.New('c'); c.Add(5)", "invalid arguments to Test.Counter.Add!"},
+      {"local c = Test.Counter.New('c'); c.count = 'x'",
+       "invalid arguments to Test.Counter.count!"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Error(c.code).find(c.message), std::string::npos) << c.code;
+}
+
+TEST_F(BindingTest, OverloadsAreChosenByTheirArguments) {
+  Run(R"(local c = Test.Counter.New('c'); c.value = 3
+         assert(c:Describe('n=') == 'n=3')
+         assert(c:Describe(2, 5) == '13')
+         assert(c:Describe(2, 5, nil) == '13'))");
+}
+
+TEST_F(BindingTest, ExceptionsBecomeLuaErrorsWithTheirMessage) {
+  const std::string message = Error("Test.F.Throws(1)");
+  EXPECT_NE(message.find("bad things happened"), std::string::npos);
+  EXPECT_EQ(message.find("C++ exception"), std::string::npos);
+  Run("local ok, e = pcall(Test.F.Throws, 1); assert(not ok and e:find('bad things'))");
+}
+
+TEST_F(BindingTest, LuaErrorsReachCppWithMessageAndTraceback) {
+  try {
+    state.DoString("local function inner() error('boom') end\ninner()", "chunk");
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_NE(e.Message().find("chunk:1: boom"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Traceback().find("stack traceback"), std::string::npos);
+    EXPECT_NE(e.Traceback().find("inner"), std::string::npos);
+  }
+}
+
+TEST_F(BindingTest, PropertiesFieldsAndEnums) {
+  Run(R"(local c = Test.Counter.New('c')
+         c.count = 7; assert(c.count == 7 and c.value == 7)
+         c.value = 9; assert(c.count == 9)
+         assert(Test.Counter.Mode.On == 1)
+         assert(c:Add(1) == 10))");
+  EXPECT_NE(Error("local c = Test.Counter.New('c'); c.nothing = 1").find("has no field 'nothing'"),
+            std::string::npos);
+}
+
+TEST_F(BindingTest, DerivedProxiesFindTheirBasesOperations) {
+  auto* special = engine::GameObject::Create("s")->AddComponent<Special>();
+  special->value = 4;
+  state.Globals().Set("s", special);
+  Run("assert(s:Twice() == 8); assert(s:Add(1) == 5); assert(s.count == 5)");
+  Run("assert(tostring(s):find('Test.Special'))");
+}
+
+TEST_F(BindingTest, OneProxyPerObjectSoIdentityAndTableKeysWork) {
+  auto* counter = MakeCounter("one");
+  state.Globals().Set("a", counter);
+  state.Globals().Set("b", counter);
+  Run("assert(rawequal(a, b)); local t = {[a] = 1}; assert(t[b] == 1)");
+}
+
+TEST_F(BindingTest, DestroyedObjectsAreNullAndRefuseUse) {
+  auto* counter = MakeCounter("gone");
+  state.Globals().Set("c", counter);
+  Run("assert(not IsNull(c)); assert(IsNull(nil))");
+  engine::Object::DestroyImmediate(counter->GetGameObject());
+  Run("assert(IsNull(c))");
+  for (const char* code : {"c:Add(1)", "return c.count", "c.count = 1"}) {
+    EXPECT_NE(Error(code).find("attempt to use a destroyed Counter"), std::string::npos) << code;
+  }
+}
+
+TEST_F(BindingTest, ProxiesDoNotKeepTheirObjectsAlive) {
+  auto* counter = MakeCounter("kept");
+  const engine::Ref<Counter> ref(counter);
+  state.Globals().Set("c", counter);
+  engine::Object::DestroyImmediate(counter->GetGameObject());
+  EXPECT_TRUE(ref.IsNull());
+  EXPECT_EQ(state.DeadProxyCount(), 1u);
+  Run("c = nil");
+  state.FullCollect();
+  EXPECT_EQ(state.DeadProxyCount(), 0u);
+}
+
+TEST_F(BindingTest, OwnedInstancesLiveWithTheirProxy) {
+  Run("local p = Test.Plain.New(5); assert(p:Get() == 5); local q = Test.Plain(6); assert(q:Get() "
+      "== 6)");
+  state.FullCollect();
+}
+
+TEST_F(BindingTest, CallbacksTakeLuaFunctionsAndAreDroppedWithTheirOwner) {
+  auto* counter = MakeCounter("owner");
+  state.Globals().Set("c", counter);
+  Run("got = nil; c:Store(function(n) got = n end)");
+  counter->Fire(4);
+  Run("assert(got == 4)");
+}
+
+TEST_F(BindingTest, ACallbackWhoseOwnerIsGoneIsNeverCalled) {
+  auto* owner = MakeCounter("owner");
+  state.DoString("calls = 0; function f() calls = calls + 1 end", "t");
+  Callback<> callback(state.GetFunction("f"));
+  callback.SetOwner(owner);
+  callback();
+  engine::Object::DestroyImmediate(owner->GetGameObject());
+  callback();
+  EXPECT_FALSE(callback.IsSet());
+  Run("assert(calls == 1)");
+}
+
+TEST_F(BindingTest, ReferencesReleasedOnAnyThreadAreFreedByTheTick) {
+  state.DoString("function f() end", "t");
+  const size_t before = state.HeldReferenceCount();
+  auto function = std::make_unique<orvo::lua::LuaFunction>(state.GetFunction("f"));
+  EXPECT_EQ(state.HeldReferenceCount(), before + 1);
+  std::thread([&function] { function.reset(); }).join();
+  EXPECT_EQ(state.HeldReferenceCount(), before);
+  state.Tick();
+  Run("assert(type(f) == 'function')");
+}
+
+TEST_F(BindingTest, HeldFunctionsCallIntoLuaAndReportErrors) {
+  state.DoString("function add(a, b) last = a + b end\nfunction bad() error('nope') end", "t");
+  state.GetFunction("add").Call(2, 3.5);
+  Run("assert(last == 5.5)");
+  EXPECT_THROW(state.GetFunction("bad").Call(), ScriptError);
+  EXPECT_EQ(lua_gettop(state.L()), 0);
+}
+
+TEST_F(BindingTest, LeakReportNamesHoldersAndPaths) {
+  state.DoString("Game = {handlers = {function() end}}", "t");
+  orvo::lua::LuaTable game = state.Globals().GetTable("Game");
+  orvo::lua::LuaTable handlers = game.GetTable("handlers");
+  handlers.SetLabel("Test.handlers");
+  bool found = false;
+  for (const std::string& line : state.LeakReport(10)) {
+    found = found || line.find("Test.handlers: table at _G.Game.handlers") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
