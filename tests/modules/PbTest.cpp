@@ -263,6 +263,18 @@ TEST_F(PbTest, RoundTripsThroughExtract) {
        "return pb.encode('test.All', pb.decode('test.All', b)) == b",
        "true"},
       {"return pb.extract({x = 1}).x", "1"},
+      // Reading an absent sub-message does not make it present; writing into it does.
+      {"local t = pb.decode('test.All', '') local _ = t.inner.x "
+       "return pb.encode('test.All', t) == '', rawget(pb.extract(t), 'inner')",
+       "true, nil"},
+      {"local t = pb.decode('test.All', '') t.inner.x = 3 "
+       "return pb.encode('test.All', t) == pb.encode('test.All', {inner = {x = 3}}), "
+       "pb.extract(t).inner.x",
+       "true, 3"},
+      {"local t = pb.decode('test.All', pb.encode('test.All', {inner = {}})) "
+       "return pb.encode('test.All', t) == pb.encode('test.All', {inner = {}}), "
+       "rawget(pb.extract(t), 'inner') ~= nil",
+       "true, true"},
   });
 }
 

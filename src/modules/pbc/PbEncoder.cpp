@@ -80,6 +80,7 @@ class Encoder {
       Repeated(field, value, depth);
     } else if (field.type == FieldType::Message) {
       if (!lua_istable(L_, value)) FailType(L_, field, value, "table");
+      if (env_.IsUntouchedAbsent(value)) return;
       out_.Tag(static_cast<std::uint32_t>(field.number), kWireLength);
       const std::size_t mark = out_.BeginLength();
       Message(*field.message, value, depth + 1);
