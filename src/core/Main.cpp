@@ -6,6 +6,7 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "net/NetworkManager.h"
 #include "platform/SavaManager.h"
 
 namespace Orvo {
@@ -20,6 +21,7 @@ void Main::Boot(BootKind kind) {
   (void)kind;
   LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
+  NetworkManager::Instance()->Startup();
   SavaManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
