@@ -10,5 +10,6 @@ namespace orvo::bindings {
 void BindEngine(lua::LuaState& state);  // Engine.*
 void BindCore(lua::LuaState& state);    // Orvo classes of the application core
 void BindNet(lua::LuaState& state);     // Orvo classes of networking
+void BindScript(lua::LuaState& state);  // the script host, routines, the script loaders
 
 }  // namespace orvo::bindings
