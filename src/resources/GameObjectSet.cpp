@@ -14,7 +14,8 @@ engine::GameObject* GameObjectSet::getGameObject(std::string_view key) const {
 
 void GameObjectSet::printAllKeys() const {
   std::string line;
-  for (const ObjKey& entry : objs) line += entry.key + ",";
+  for (const ObjKey& entry : objs)
+    line += entry.key + ",";
   Logger::Log(line);
 }
 

@@ -14,10 +14,14 @@ struct Kind {
   const char* name;
 };
 constexpr Kind kKinds[] = {
-    {AssetType::Text, "TextAsset"},       {AssetType::Texture2D, "Texture2D"},
-    {AssetType::AudioClip, "AudioClip"},  {AssetType::Material, "Material"},
-    {AssetType::Shader, "Shader"},        {AssetType::DataAsset, "DataAsset"},
-    {AssetType::Template, "Template"},    {AssetType::Scene, "Scene"},
+    {AssetType::Text, "TextAsset"},
+    {AssetType::Texture2D, "Texture2D"},
+    {AssetType::AudioClip, "AudioClip"},
+    {AssetType::Material, "Material"},
+    {AssetType::Shader, "Shader"},
+    {AssetType::DataAsset, "DataAsset"},
+    {AssetType::Template, "Template"},
+    {AssetType::Scene, "Scene"},
     {AssetType::AssetBundleManifest, "AssetBundleManifest"},
 };
 
@@ -54,8 +58,9 @@ std::vector<uint8_t> FileBundleSource::Read(size_t index) const {
 Bundle* Bundle::LoadFromFile(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (Find(name) != nullptr) {
-    Console::LogError("The bundle '" + name +
-                      "' can't be loaded because another bundle with the same name is already loaded");
+    Console::LogError(
+        "The bundle '" + name +
+        "' can't be loaded because another bundle with the same name is already loaded");
     return nullptr;
   }
   try {

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void Image::RegisterType() { TypeRegistry::RegisterFields<Image>(&Image::LoadFields); }
+void Image::RegisterType() {
+  TypeRegistry::RegisterFields<Image>(&Image::LoadFields);
+}
 
 void Image::LoadFields(Image& image, const FieldReader& fields) {
   if (fields.Has("sprite")) image.SetSprite(fields.AssetRefOf<Sprite>("sprite", "Sprite"));
