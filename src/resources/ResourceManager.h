@@ -66,6 +66,10 @@ class ResourceManager : public MonoSingleton<ResourceManager> {
   static void LoadPrefabAsync(const std::string& path, const std::string& type,
                               Callback<std::shared_ptr<RefObject>> callback);
 
+  // Makes references between bundles resolve: a project path names its bundle by the bundle
+  // naming rule. Done when the manager is created.
+  static void UseBundleNames();
+
   void checkVersion() {}
   void Dispose() override {}
 

@@ -48,11 +48,16 @@ void OpenDependencies(const std::string& bundleName) {
 }  // namespace
 
 void ResourceManager::Init() {
+  UseBundleNames();
+}
+
+void ResourceManager::UseBundleNames() {
   engine::Player::Current()->Assets().SetBundleNamer(&BundleOfPath);
 }
 
 std::shared_ptr<TimeObject> ResourceManager::LoadAssetBundle(const std::string& bundleName,
                                                              bool withDepends) {
+  Instance();  // the engine resolves references between bundles by this manager's rule
   if (withDepends) OpenDependencies(bundleName);
   AutoReleasePool* pool = AutoReleasePool::Instance();
   if (const auto it = pool->ObjDic().find(bundleName); it != pool->ObjDic().end()) {
