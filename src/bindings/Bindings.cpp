@@ -16,6 +16,7 @@ void OpenAll(lua::LuaState& state) {
   BindCore(state);
   BindNet(state);
   BindScript(state);
+  BindResources(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif
