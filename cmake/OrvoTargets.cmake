@@ -18,6 +18,10 @@ function(orvo_target_defaults target)
     target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # RapidJSON's iterator comparisons predate C++20's reversed operators; clang flags every use.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
+  endif()
 endfunction()
 
 # orvo_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <lib>... [SANITIZE])

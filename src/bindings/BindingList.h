@@ -9,5 +9,7 @@ namespace orvo::bindings {
 // One function per subsystem, each in its own file beside this one; Bindings.cpp calls them.
 void BindEngine(lua::LuaState& state);  // Engine.*
 void BindCore(lua::LuaState& state);    // Orvo classes of the application core
+void BindNet(lua::LuaState& state);     // Orvo classes of networking
+void BindScript(lua::LuaState& state);  // the script host, routines, the script loaders
 
 }  // namespace orvo::bindings

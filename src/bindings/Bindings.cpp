@@ -14,6 +14,8 @@ void OpenAll(lua::LuaState& state) {
   // Bases before the classes derived from them.
   BindEngine(state);
   BindCore(state);
+  BindNet(state);
+  BindScript(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

@@ -2,6 +2,7 @@
 
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
+#include "script/LuaCSCoroutine.h"
 
 namespace Orvo {
 
@@ -23,6 +24,7 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
 void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
+  engine::TypeRegistry::Register<LuaCSCoroutine>();
 }
 
 }  // namespace Orvo

@@ -6,7 +6,9 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "net/NetworkManager.h"
 #include "platform/SavaManager.h"
+#include "script/LuaManager.h"
 #include "threads/ThreadManager.h"
 
 namespace Orvo {
@@ -18,13 +20,21 @@ void Main::Initialize() {
 }
 
 void Main::Boot(BootKind kind) {
-  (void)kind;
   LoggerManager::Instance()->Startup();
   ConfigManager::Instance()->Startup();
+  NetworkManager::Instance()->Startup();
   SavaManager::Instance()->Startup();
   ThreadManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
+  // The script environment comes last, and the first chunk runs once every manager exists.
+  LuaManager::Instance()->Startup();
+  LuaManager::Instance()->StartHotfix(false);
+  if (kind == BootKind::Director) {
+    LuaManager::Instance()->run("require 'director'");
+  } else {
+    LuaManager::Instance()->run();
+  }
 }
 
 void Main::Start() {

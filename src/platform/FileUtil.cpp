@@ -152,6 +152,11 @@ std::optional<R> ReadGuarded(const char* line, const std::string& inFile, Conver
       inFile);
 }
 
+void DeleteFolderIfPresent(const std::string& folderPath) {
+  RequireFolderOrMissing(folderPath);
+  if (FileIO::KindOf(folderPath) == FileIO::Kind::Folder) FileIO::DeleteTree(folderPath);
+}
+
 void DeleteIfPresent(const std::string& filePath) {
   if (filePath.empty()) return;
   const FileIO::Kind kind = FileIO::KindOf(filePath);
@@ -292,8 +297,7 @@ bool FileUtil::SafeClearDir(const std::string& folderPath) {
   return Guarded(
       "SafeClearDir failed! path = {0} with err = {1}", false,
       [&] {
-        RequireFolderOrMissing(folderPath);
-        if (FileIO::KindOf(folderPath) == FileIO::Kind::Folder) DeleteDirectory(folderPath);
+        DeleteFolderIfPresent(folderPath);
         FileIO::CreateFolders(folderPath);
         return true;
       },
@@ -305,8 +309,7 @@ bool FileUtil::SafeDeleteDir(const std::string& folderPath) {
   return Guarded(
       "SafeDeleteDir failed! path = {0} with err: {1}", false,
       [&] {
-        RequireFolderOrMissing(folderPath);
-        if (FileIO::KindOf(folderPath) == FileIO::Kind::Folder) DeleteDirectory(folderPath);
+        DeleteFolderIfPresent(folderPath);
         return true;
       },
       folderPath);

@@ -1,0 +1,42 @@
+#include "net/OVMessageQueue.h"
+
+#include <iterator>
+
+#include "net/OVBufferTool.h"
+
+namespace Orvo {
+
+OVMessageQueue::OVMessageQueue(bool isRecycled, int capacity) : isRecycled_(isRecycled) {
+  messageList_.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
+}
+
+void OVMessageQueue::Add(OVBytes o) {
+  const std::lock_guard lock(mutex_);
+  messageList_.push_back(std::move(o));
+}
+
+void OVMessageQueue::Get(std::vector<OVBytes>& bytesList) {
+  const std::lock_guard lock(mutex_);
+  bytesList.insert(bytesList.end(), std::make_move_iterator(messageList_.begin()),
+                   std::make_move_iterator(messageList_.end()));
+  messageList_.clear();
+}
+
+bool OVMessageQueue::Empty() const {
+  const std::lock_guard lock(mutex_);
+  return messageList_.empty();
+}
+
+void OVMessageQueue::Dispose() {
+  Dispose(isRecycled_);
+}
+
+void OVMessageQueue::Dispose(bool isRecycled) {
+  if (!isRecycled) return;
+  const std::lock_guard lock(mutex_);
+  for (OVBytes& array : messageList_)
+    OVBufferTool::RecycleBuffer(std::move(array));
+  messageList_.clear();
+}
+
+}  // namespace Orvo

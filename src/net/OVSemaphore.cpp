@@ -1,0 +1,33 @@
+#include "net/OVSemaphore.h"
+
+namespace Orvo {
+
+void OVSemaphore::DecreaseResCount(int count) {
+  std::unique_lock lock(resObj_);
+  available_.wait(lock, [&] { return resCount_ >= count; });
+  resCount_ -= count;
+}
+
+bool OVSemaphore::TryDecreaseResCount(int count) {
+  const std::lock_guard lock(resObj_);
+  if (resCount_ < count) return false;
+  resCount_ -= count;
+  return true;
+}
+
+void OVSemaphore::IncreaseResCount(int count) {
+  {
+    const std::lock_guard lock(resObj_);
+    resCount_ += count;
+  }
+  // Every waiter re-tests the count: one that still finds it short waits again, and a waiter
+  // asking for less than another is never left asleep behind it.
+  available_.notify_all();
+}
+
+int OVSemaphore::ResCount() const {
+  const std::lock_guard lock(resObj_);
+  return resCount_;
+}
+
+}  // namespace Orvo

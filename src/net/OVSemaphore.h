@@ -1,0 +1,31 @@
+#pragma once
+#include <condition_variable>
+#include <mutex>
+
+namespace Orvo {
+
+// A counting semaphore: the send thread sleeps on it until the main thread has queued
+// something. The count is tested and the wait begun under one lock, so no increase is lost.
+// Any thread may call any operation.
+class OVSemaphore {
+ public:
+  OVSemaphore() = default;
+
+  // Blocks until the count is at least `count`, then subtracts it.
+  void DecreaseResCount() { DecreaseResCount(1); }
+  void DecreaseResCount(int count);
+  // Subtracts `count` when the count allows it, without waiting; true when it did.
+  bool TryDecreaseResCount(int count = 1);
+  // Adds `count` and wakes the waiting threads.
+  void IncreaseResCount() { IncreaseResCount(1); }
+  void IncreaseResCount(int count);
+
+  int ResCount() const;
+
+ private:
+  int resCount_ = 0;
+  mutable std::mutex resObj_;
+  std::condition_variable available_;
+};
+
+}  // namespace Orvo
