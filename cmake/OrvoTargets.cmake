@@ -17,6 +17,11 @@ function(orvo_target_defaults target)
     # RapidJSON's iterators declare comparisons that C++20's reversed operators make ambiguous.
     target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 reports a false overlap inside libstdc++'s string concatenation (GCC bug
+    # 105329), which fails the release build of the benchmarks.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   # RapidJSON's iterator comparisons predate C++20's reversed operators; clang flags every use.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
