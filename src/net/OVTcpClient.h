@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -93,13 +94,15 @@ class OVTcpClient {
   // Resolves, creates the socket and waits for the connection; true when connected.
   bool OpenConnection(OVAddressChooser::Family family);
   void ConnectTimeout();
+  bool TryWriteNow(const OVBytes& packet);
   void DoClose();
   void startThreads();
   void ClearRunFlags();
   void stopThreads();
   void sendRunning(int fd);
   void recvRunning(int fd);
-  void RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped);
+  void RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped,
+                std::chrono::steady_clock::time_point& lastData);
   bool WaitForSendWork();
   void WriteBatch(int fd, std::vector<OVBytes>& batch);
   void WaitForStop();
@@ -129,6 +132,9 @@ class OVTcpClient {
   std::atomic<bool> sendWorking_{false};
   std::atomic<bool> recvWorking_{false};
   std::mutex stopMutex_;
+  // Held by whoever writes to the socket: the send thread for a batch, or Send for a packet
+  // written at once; keeps the byte stream in the order of the Send calls.
+  std::mutex writeLock_;
   std::condition_variable stopSignal_;
 
   std::vector<OVBytes> tempMsgList_;
