@@ -38,6 +38,8 @@ constexpr auto kSendSpin = std::chrono::microseconds(50);
 // The same for the receive thread: right after data, it looks for more without sleeping in
 // poll for this long (replies tend to follow requests closely).
 constexpr auto kRecvSpin = std::chrono::microseconds(50);
+// Sends closer together than this are a burst (see Send).
+constexpr auto kBurstGap = std::chrono::microseconds(10);
 constexpr int kHeaderSize = 10;
 
 void SetNonBlocking(int fd) {
@@ -185,7 +187,12 @@ void OVTcpClient::ConnectTimeout() {
 void OVTcpClient::Send(uint16_t code, std::span<const uint8_t> data) {
   OVBytes packet = packSendData(code, data);
   OVEncoderDecoder::Encode(packet);
-  if (TryWriteNow(packet)) {
+  // A packet that follows the previous one closely is part of a burst: the send thread writes
+  // bursts in batches, with fewer system calls than one write per packet.
+  const auto now = std::chrono::steady_clock::now();
+  const bool quiet = now - lastSend_ > kBurstGap;
+  lastSend_ = now;
+  if (quiet && TryWriteNow(packet)) {
     OVBufferTool::RecycleBuffer(std::move(packet));
     return;
   }

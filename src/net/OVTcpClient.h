@@ -135,6 +135,7 @@ class OVTcpClient {
   // Held by whoever writes to the socket: the send thread for a batch, or Send for a packet
   // written at once; keeps the byte stream in the order of the Send calls.
   std::mutex writeLock_;
+  std::chrono::steady_clock::time_point lastSend_{};  // main thread
   std::condition_variable stopSignal_;
 
   std::vector<OVBytes> tempMsgList_;
