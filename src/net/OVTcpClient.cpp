@@ -28,7 +28,7 @@ namespace {
 // How long a socket thread waits in one poll before it looks at its run flag again. Closing
 // shuts the socket down first, which ends the wait at once; the bound only covers the rare
 // stop that comes without it.
-constexpr int kPollMs = 100;
+constexpr int kPollMs = 250;
 // Bytes the receive thread makes room for before each read.
 constexpr int kReadChunk = 65536;
 // How long the send thread keeps looking for more work before it sleeps on the semaphore:
