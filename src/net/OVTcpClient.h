@@ -31,8 +31,10 @@ namespace Orvo {
 // Tick delivers them on the main thread.
 //
 // Main thread: Connect, Send, Close, Dispose, Tick and the connection routine. The socket
-// threads exist from a successful connect to the next close; both wait in poll or on the send
-// semaphore with bounded time-outs, so an idle connection costs no CPU.
+// threads exist from a successful connect to the next close: the receive thread waits in poll
+// with a bounded time-out, the send thread sleeps on the send semaphore (raised to stop it), so
+// an idle connection costs no CPU. When nothing is queued and the send thread is idle, Send
+// writes a lone packet itself, in order with the send thread's writes.
 class OVTcpClient {
  public:
   using CodeCallback = std::function<void(int code)>;
