@@ -17,7 +17,16 @@ function(orvo_target_defaults target)
     # RapidJSON's iterators declare comparisons that C++20's reversed operators make ambiguous.
     target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 reports a false overlap inside libstdc++'s string concatenation (GCC bug
+    # 105329), which fails the release build of the benchmarks.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # RapidJSON's iterator comparisons predate C++20's reversed operators; clang flags every use.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
+  endif()
 endfunction()
 
 # orvo_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <lib>... [SANITIZE])
@@ -34,6 +43,10 @@ function(orvo_add_test name)
     list(APPEND labels sanitize)
   endif()
   include(GoogleTest)
+  # The discovery script splits list values apart, so the labels travel as one label joined
+  # with dots ("net.sanitize"); ctest's -L takes a regular expression, so "-L net" and the
+  # sanitizer presets' "sanitize" both still find these tests.
+  list(JOIN labels "." labels)
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   if(T_SANITIZE)

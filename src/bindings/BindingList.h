@@ -10,5 +10,8 @@ namespace orvo::bindings {
 void BindEngine(lua::LuaState& state);  // Engine.*
 void BindCore(lua::LuaState& state);    // Orvo classes of the application core
 void BindNet(lua::LuaState& state);     // Orvo classes of networking
+void BindHttp(lua::LuaState& state);    // HTTP operations of the network manager (after BindNet)
+void BindScript(lua::LuaState& state);  // the script host, routines, the script loaders
+void BindResources(lua::LuaState& state);  // resources and the engine's asset types
 
 }  // namespace orvo::bindings

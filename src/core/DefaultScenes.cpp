@@ -2,6 +2,12 @@
 
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
+#include "engine/ui/Image.h"
+#include "resources/AudioSet.h"
+#include "resources/GameObjectSet.h"
+#include "resources/ResetSprite.h"
+#include "resources/SpriteSet.h"
+#include "script/LuaCSCoroutine.h"
 
 namespace Orvo {
 
@@ -23,6 +29,12 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
 void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
+  engine::TypeRegistry::Register<LuaCSCoroutine>();
+  engine::Image::RegisterType();
+  engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
+  engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
+  engine::TypeRegistry::Register<SpriteSet>();
+  engine::TypeRegistry::Register<AudioSet>();
 }
 
 }  // namespace Orvo

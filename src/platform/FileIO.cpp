@@ -88,15 +88,16 @@ bool IsPlainFileOrMissing(const std::string& path) {
 
 // Writes through `fill` into a temporary file beside `path` and renames it over `path`; the
 // temporary file is removed when anything fails.
+void WriteInPlace(const std::string& path, const std::function<void(int)>& fill, int flags) {
+  FileFaults::Check(FileAccess::Write, path);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | flags, 0644));
+  if (fd.Get() < 0) Fail("cannot open for writing");
+  fill(fd.Get());
+  fd.Close();
+}
+
 void WriteReplacing(const std::string& path, const std::function<void(int)>& fill) {
-  if (!IsPlainFileOrMissing(path)) {
-    FileFaults::Check(FileAccess::Write, path);
-    Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.Get() < 0) Fail("cannot open for writing");
-    fill(fd.Get());
-    fd.Close();
-    return;
-  }
+  if (!IsPlainFileOrMissing(path)) return WriteInPlace(path, fill, 0);
   static std::atomic<unsigned> counter{0};
   const std::string temp =
       path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
@@ -105,6 +106,8 @@ void WriteReplacing(const std::string& path, const std::function<void(int)>& fil
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   FileFaults::Check(FileAccess::Write, path);
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  // A folder that takes no new files may still hold a writable file.
+  if (fd.Get() < 0 && (errno == EACCES || errno == EPERM)) return WriteInPlace(path, fill, O_CREAT);
   if (fd.Get() < 0) Fail("cannot create");
   try {
     fill(fd.Get());

@@ -30,7 +30,9 @@ class BootLogTest : public ::testing::Test {
 TEST_F(BootLogTest, TheBootStartsLoggingFirstAndTheSettingsManagerAfterTheConfiguration) {
   engine::ConsoleCapture console;
   orvo::test::TestPlayer player;
-  Orvo::Main::Boot(Orvo::Main::BootKind::Main);
+  // This game has no scripts: the boot's last step (running "main") fails after every manager
+  // exists, which is all this test looks at.
+  EXPECT_THROW(Orvo::Main::Boot(Orvo::Main::BootKind::Main), std::exception);
   Orvo::LoggerManager* logger = Orvo::LoggerManager::mInstance.Get();
   ASSERT_NE(logger, nullptr);
   ASSERT_NE(Orvo::SavaManager::mInstance.Get(), nullptr);

@@ -11,6 +11,10 @@
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 
+#ifdef ORVO_HAS_SCRIPT_HOST
+#include "bindings/Bindings.h"
+#include "script/LuaManager.h"
+#endif
 #ifdef ORVO_HAS_PACK
 #include "pack/PackCommand.h"
 #endif
@@ -81,7 +85,18 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   }
 
   Orvo::RegisterFrameworkTypes();
-  Orvo::ConfigManager::IsUseAssetBundle = !options.loose;
+#ifdef ORVO_HAS_SCRIPT_HOST
+  orvo::bindings::Install();
+  // The script arguments become the global `arg` before main runs.
+  Orvo::LuaManager::SetScriptArguments(options.scriptArgs);
+#endif
+  // A game folder without built bundles is a loose-file game: run it as one.
+  const bool built = fs::is_directory(game / "Assets" / "StreamingAssets" / "android", ec);
+  if (!options.loose && !built) {
+    err << "orvo: " << (game / "Assets" / "StreamingAssets" / "android").string()
+        << " holds no built bundles; running in loose-file mode\n";
+  }
+  Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
   engine::Player player(SettingsFor(options, game));
   player.Scenes().SetProvider(GameScenes(game / "Assets"));

@@ -15,6 +15,7 @@ namespace {
 struct Entry {
   std::function<Component*(GameObject&)> add;
   TypeRegistry::FieldLoader loader;
+  TypeRegistry::FieldsReader reader;
 };
 
 struct Registry {
@@ -41,11 +42,24 @@ std::string TypeRegistry::SimpleName(const std::type_info& type) {
 }
 
 void TypeRegistry::RegisterFactory(const std::string& name,
-                                   std::function<Component*(GameObject&)> add,
-                                   FieldLoader loader) {
+                                   std::function<Component*(GameObject&)> add, FieldLoader loader) {
   Registry& r = Instance();
   std::lock_guard lock(r.mutex);
-  r.entries[name] = Entry{std::move(add), std::move(loader)};
+  r.entries[name] = Entry{std::move(add), std::move(loader), {}};
+}
+
+void TypeRegistry::SetReader(const std::string& name, FieldsReader reader) {
+  Registry& r = Instance();
+  std::lock_guard lock(r.mutex);
+  r.entries[name].reader = std::move(reader);
+}
+
+const TypeRegistry::FieldsReader* TypeRegistry::Reader(std::string_view name) {
+  Registry& r = Instance();
+  std::lock_guard lock(r.mutex);
+  const auto it = r.entries.find(name);
+  if (it == r.entries.end() || !it->second.reader) return nullptr;
+  return &it->second.reader;
 }
 
 bool TypeRegistry::Has(std::string_view name) {
@@ -78,7 +92,8 @@ std::vector<std::string> TypeRegistry::Names() {
   Registry& r = Instance();
   std::lock_guard lock(r.mutex);
   std::vector<std::string> names;
-  for (const auto& [name, entry] : r.entries) names.push_back(name);
+  for (const auto& [name, entry] : r.entries)
+    names.push_back(name);
   return names;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/AssetSystem.h"
 #include "engine/object/ObjectDB.h"
 #include "engine/object/Ref.h"
 #include "engine/player/Application.h"
@@ -56,6 +57,7 @@ class Player {
 
   ObjectDB& Objects() { return objects_; }
   SceneSystem& Scenes() { return scenes_; }
+  AssetSystem& Assets() { return assets_; }
   RoutineScheduler& Routines() { return routines_; }
   TimeState& TimeValues() { return time_; }
   ApplicationInfo& App() { return app_; }
@@ -113,6 +115,7 @@ class Player {
   static inline Player* current_ = nullptr;
   Player* previous_ = nullptr;
   ObjectDB objects_;
+  AssetSystem assets_;
   SceneSystem scenes_;
   RoutineScheduler routines_;
   std::unique_ptr<Clock> clock_;

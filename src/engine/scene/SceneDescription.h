@@ -2,21 +2,47 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
 namespace engine {
 
-// A component as a scene or template file describes it: its registered type name and its
-// authored fields as JSON object text ("{}" when none).
+// A reference found in a component's authored fields: to an object of the tree, to a component
+// of one, or to an asset by project path. `field` is the field's path in the component
+// ("objs[0].obj"); `path` the object path or project path; `type` the component or asset type.
+struct FieldRef {
+  enum class Kind { Object, Component, Asset };
+  Kind kind = Kind::Object;
+  std::string field;
+  std::string path;
+  std::string type;
+  bool operator==(const FieldRef&) const = default;
+};
+
+// A component as a scene or template file describes it: its registered type name, its
+// authored fields as JSON object text ("{}" when none) and the references found in them.
 struct ComponentDescription {
   std::string type;
   std::string fields = "{}";
+  std::vector<FieldRef> refs = {};
 };
 
-// An object of a scene or template file: its name, active flag, components and children.
+// Local position, rotation and scale of an object as authored.
+struct TransformDescription {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale = Vector3::One();
+  bool operator==(const TransformDescription&) const = default;
+};
+
+// An object of a scene or template file: its name, active flag, components, children and
+// transform.
 struct ObjectDescription {
   std::string name;
   bool active = true;
   std::vector<ComponentDescription> components;
   std::vector<ObjectDescription> children;
+  TransformDescription transform = {};
 };
 
 // The content of a scene: its root objects, in order.

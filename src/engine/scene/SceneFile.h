@@ -7,10 +7,18 @@
 
 namespace engine {
 
-// Reading and writing scene files: readable JSON of the form
+class FieldResolver;
+
+// Reading and writing scene and template files: readable JSON of the form
 //   {"format": 1, "objects": [{"name": "Main", "active": true,
+//     "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
 //     "components": [{"type": "Main", "fields": {}}], "children": [...]}]}
-// Errors name the file and the place in it.
+// A template file holds exactly one object in "objects". Authored fields may hold references:
+// {"$ref": "Panel/Icon"} to an object of the tree, with "component": "Image" to a component of
+// it, and {"$asset": "Assets/..."} to an asset by project path. In a template, object paths
+// start below the template's root ("" is the root itself); in a scene they start with a root's
+// name. Parsing checks every object and component reference; errors name the file, the object,
+// the field and the path.
 class SceneFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -19,14 +27,24 @@ class SceneFileError : public std::runtime_error {
 class SceneFile {
  public:
   static constexpr int kFormat = 1;
-  // Deepest object nesting accepted; deeper files are rejected rather than recursed into.
+  // Deepest object nesting (and field nesting) accepted; deeper files are rejected rather than
+  // recursed into.
   static constexpr int kMaxDepth = 256;
 
   // `origin` names the source in error messages (a path or a bundle entry).
   static SceneDescription Parse(std::string_view json, std::string_view sceneName,
                                 std::string_view origin);
   static SceneDescription Load(const std::string& path, std::string_view sceneName);
+  static ObjectDescription ParseTemplate(std::string_view json, std::string_view origin);
   static std::string Write(const SceneDescription& scene);
+  static std::string WriteTemplate(const ObjectDescription& root);
+
+  // Checks that every asset reference of the objects resolves; throws SceneFileError naming
+  // the file, the object, the field and the path of the first that does not.
+  static void CheckAssets(const std::vector<ObjectDescription>& objects,
+                          const FieldResolver& resolver, std::string_view origin);
+  // Every asset reference of the objects, depth first, in file order.
+  static std::vector<FieldRef> AssetRefs(const std::vector<ObjectDescription>& objects);
 };
 
 }  // namespace engine

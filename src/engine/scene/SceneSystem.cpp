@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
+#include <rapidjson/document.h>
+
 #include "engine/console/Console.h"
+#include "engine/content/AssetSystem.h"
+#include "engine/content/FieldReader.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Player.h"
@@ -10,8 +14,7 @@
 
 namespace engine {
 
-SceneSystem::SceneSystem()
-    : kept_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+SceneSystem::SceneSystem() : kept_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
   scenes_.push_back(std::make_unique<Scene>("Untitled", nextHandle_++));
   active_ = scenes_.back().get();
 }
@@ -23,7 +26,9 @@ std::optional<SceneDescription> SceneSystem::Describe(const std::string& name) c
   return provider_(name);
 }
 
-bool SceneSystem::Exists(const std::string& name) const { return Describe(name).has_value(); }
+bool SceneSystem::Exists(const std::string& name) const {
+  return Describe(name).has_value();
+}
 
 bool SceneSystem::LoadScene(const std::string& name) {
   if (!Exists(name)) {
@@ -50,7 +55,9 @@ void SceneSystem::LoadSceneNow(const std::string& name) {
   Activate(*scene);
 }
 
-void SceneSystem::LoadDescriptionNow(const SceneDescription& scene) { Activate(scene); }
+void SceneSystem::LoadDescriptionNow(const SceneDescription& scene) {
+  Activate(scene);
+}
 
 void SceneSystem::UnloadAll() {
   for (auto& scene : scenes_) {
@@ -62,12 +69,123 @@ void SceneSystem::UnloadAll() {
   active_ = nullptr;
 }
 
+namespace {
+
+// Builds an object tree inactive, then applies authored fields once every object and component
+// of the tree exists, so that references can point anywhere in it.
+class TreeBuilder final : public FieldResolver {
+ public:
+  TreeBuilder(std::string_view origin, const FieldResolver& assets, bool sceneMode)
+      : origin_(origin), assets_(assets), sceneMode_(sceneMode) {}
+
+  GameObject* Build(const ObjectDescription& d, Transform* parent, bool worldPositionStays,
+                    const std::string& path) {
+    GameObject* object = GameObject::Create(d.name);
+    object->SetActive(false);
+    if (path == d.name) tops_.push_back(object);  // a top: destroyed if the build fails
+    Transform* t = object->GetTransform();
+    if (parent != nullptr && !worldPositionStays) t->SetParent(parent, false);
+    t->SetLocalPosition(d.transform.position);
+    t->SetLocalRotation(d.transform.rotation);
+    t->SetLocalScale(d.transform.scale);
+    if (parent != nullptr && worldPositionStays) t->SetParent(parent, true);
+    for (const ComponentDescription& c : d.components) {
+      Component* component = TypeRegistry::Add(c.type, *object);
+      if (component == nullptr) {
+        throw SceneFileError(std::string(origin_) + ": object '" + path +
+                             "': unknown component type '" + c.type + "'");
+      }
+      pending_.push_back({component, &c, path});
+    }
+    for (const ObjectDescription& child : d.children) {
+      GameObject* c = Build(child, t, false, path + "/" + child.name);
+      c->SetActive(child.active);
+    }
+    return object;
+  }
+
+  void ApplyFields() {
+    for (const Pending& p : pending_) {
+      const std::string& type = p.description->type;
+      if (const TypeRegistry::FieldsReader* reader = TypeRegistry::Reader(type)) {
+        rapidjson::Document doc;
+        doc.Parse(p.description->fields.c_str(), p.description->fields.size());
+        const FieldReader fields(
+            &doc, *this,
+            std::string(origin_) + ": object '" + p.path + "': component '" + type + "'");
+        (*reader)(*p.component, fields);
+        continue;
+      }
+      if (p.description->fields == "{}") continue;
+      const TypeRegistry::FieldLoader* loader = TypeRegistry::Loader(type);
+      if (loader == nullptr) {
+        throw SceneFileError(std::string(origin_) + ": object '" + p.path + "': component '" +
+                             type + "' has no authored fields");
+      }
+      (*loader)(*p.component, p.description->fields);
+    }
+  }
+
+  void DestroyAll() {
+    for (GameObject* top : tops_)
+      Object::DestroyImmediate(top);
+    tops_.clear();
+  }
+
+  GameObject* ObjectAt(std::string_view path) const override {
+    if (tops_.empty()) return nullptr;
+    if (!sceneMode_) {
+      if (path.empty()) return tops_.front();
+      Transform* t = tops_.front()->GetTransform()->Find(path);
+      return t ? t->GetGameObject() : nullptr;
+    }
+    const size_t slash = path.find('/');
+    const std::string_view root = path.substr(0, slash);
+    for (GameObject* top : tops_) {
+      if (top->Name() != root) continue;
+      if (slash == std::string_view::npos) return top;
+      Transform* t = top->GetTransform()->Find(path.substr(slash + 1));
+      return t ? t->GetGameObject() : nullptr;
+    }
+    return nullptr;
+  }
+  Asset* AssetAt(std::string_view projectPath, std::string_view type) const override {
+    return assets_.AssetAt(projectPath, type);
+  }
+
+ private:
+  struct Pending {
+    Component* component;
+    const ComponentDescription* description;
+    std::string path;
+  };
+  std::string_view origin_;
+  const FieldResolver& assets_;
+  bool sceneMode_;
+  std::vector<GameObject*> tops_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace
+
 void SceneSystem::Activate(const SceneDescription& description) {
   UnloadAll();
   scenes_.push_back(std::make_unique<Scene>(description.name, nextHandle_++));
   active_ = scenes_.back().get();
-  for (const ObjectDescription& root : description.roots) {
-    Instantiate(root, nullptr, "scene '" + description.name + "'");
+  const std::string origin = "scene '" + description.name + "'";
+  TreeBuilder builder(origin, Player::Current()->Assets(), true);
+  std::vector<Ref<GameObject>> tops;
+  try {
+    for (const ObjectDescription& root : description.roots) {
+      tops.emplace_back(builder.Build(root, nullptr, false, root.name));
+    }
+    builder.ApplyFields();
+  } catch (...) {
+    builder.DestroyAll();
+    throw;
+  }
+  for (size_t i = 0; i < tops.size(); ++i) {
+    if (GameObject* top = tops[i].Get()) top->SetActive(description.roots[i].active);
   }
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) {
@@ -79,45 +197,27 @@ void SceneSystem::Activate(const SceneDescription& description) {
   }
 }
 
-namespace {
-
-void Fill(GameObject& object, const ObjectDescription& description, std::string_view origin) {
-  for (const ComponentDescription& c : description.components) {
-    Component* component = TypeRegistry::Add(c.type, object);
-    if (component == nullptr) {
-      throw SceneFileError(std::string(origin) + ": object '" + description.name +
-                           "': unknown component type '" + c.type + "'");
-    }
-    if (c.fields != "{}") {
-      const TypeRegistry::FieldLoader* loader = TypeRegistry::Loader(c.type);
-      if (loader == nullptr) {
-        throw SceneFileError(std::string(origin) + ": object '" + description.name +
-                             "': component '" + c.type + "' has no authored fields");
-      }
-      (*loader)(*component, c.fields);
-    }
-  }
-  for (const ObjectDescription& child : description.children) {
-    GameObject* childObject = GameObject::Create(child.name);
-    childObject->SetActive(child.active);
-    childObject->GetTransform()->SetParent(object.GetTransform(), false);
-    Fill(*childObject, child, origin);
-  }
-}
-
-}  // namespace
-
 GameObject* SceneSystem::Instantiate(const ObjectDescription& description, Transform* parent,
-                                     std::string_view origin) {
-  // Build under an inactive top object so that nothing wakes before the copy is complete.
-  GameObject* top = GameObject::Create(description.name);
-  top->SetActive(false);
+                                     std::string_view origin, const InstantiateOptions& options) {
+  if (instantiateDepth_ >= kMaxInstantiateDepth) {
+    throw SceneFileError(
+        std::string(origin) +
+        ": instantiations nested too deeply (does a template instantiate itself?)");
+  }
+  ++instantiateDepth_;
+  struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+  } guard{instantiateDepth_};
+  const FieldResolver& assets = options.assets ? *options.assets : Player::Current()->Assets();
+  TreeBuilder builder(origin, assets, false);
+  GameObject* top = nullptr;
   try {
-    if (parent != nullptr) top->GetTransform()->SetParent(parent, false);
-    Fill(*top, description, origin);
+    top = builder.Build(description, parent, options.worldPositionStays, description.name);
+    builder.ApplyFields();
   } catch (...) {
     // A half-built copy must not stay behind.
-    Object::DestroyImmediate(top);
+    builder.DestroyAll();
     throw;
   }
   top->SetActive(description.active);
@@ -151,7 +251,8 @@ void SceneSystem::KeepAcrossLoads(GameObject& object) {
 
 std::vector<Scene*> SceneSystem::LoadedScenes() {
   std::vector<Scene*> out;
-  for (auto& scene : scenes_) out.push_back(scene.get());
+  for (auto& scene : scenes_)
+    out.push_back(scene.get());
   out.push_back(kept_.get());
   return out;
 }
@@ -188,8 +289,10 @@ void SceneSystem::ApplyPending() {
     const auto unloads = std::move(pendingUnloads_);
     pendingUnloads_.clear();
     ++unloadCount_;
+    Player::Current()->Assets().UnloadUnused();
     if (unloadHook_) unloadHook_();
-    for (const auto& operation : unloads) operation->Complete();
+    for (const auto& operation : unloads)
+      operation->Complete();
   }
 }
 

@@ -11,8 +11,17 @@
 
 namespace engine {
 
+class FieldResolver;
 class GameObject;
 class Transform;
+
+// How a description becomes objects: where asset references resolve (null: the Player's asset
+// system) and, with a parent, whether the authored transform is kept as world values
+// (worldPositionStays) or as local values under the parent.
+struct InstantiateOptions {
+  const FieldResolver* assets = nullptr;
+  bool worldPositionStays = false;
+};
 
 // Finds a scene's content by name; empty when there is no such scene.
 using SceneProvider = std::function<std::optional<SceneDescription>(const std::string& name)>;
@@ -48,7 +57,8 @@ class SceneSystem {
   int AddSceneLoadedListener(std::function<void(Scene&)> listener);
   void RemoveSceneLoadedListener(int id);
 
-  // Asks the asset system to free what nothing references; completes at the next frame start.
+  // Asks the asset system to free what nothing references; completes at the next frame start,
+  // after the Player's AssetSystem::UnloadUnused and then the hook (if any) have run.
   std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
   void SetUnloadUnusedAssetsHook(std::function<void()> hook) { unloadHook_ = std::move(hook); }
   int UnloadUnusedAssetsCount() const { return unloadCount_; }
@@ -56,10 +66,16 @@ class SceneSystem {
   // Makes a root object (and its subtree) survive single loads.
   void KeepAcrossLoads(GameObject& object);
 
-  // Builds objects from their description. The copy is complete before any component wakes.
-  // Throws SceneFileError for an unknown component type.
+  // How deeply instantiations may nest (a component that instantiates a template while it is
+  // being created); deeper nesting is a template that instantiates itself.
+  static constexpr int kMaxInstantiateDepth = 16;
+
+  // Builds objects from their description: transforms, components, authored fields with their
+  // references resolved inside the copy. The copy is complete before any component wakes.
+  // Throws SceneFileError (unknown component type, nesting too deep) or AssetError (a field or
+  // reference that does not resolve); a half-built copy is destroyed.
   GameObject* Instantiate(const ObjectDescription& description, Transform* parent,
-                          std::string_view origin);
+                          std::string_view origin, const InstantiateOptions& options = {});
 
   // Every loaded scene, the kept scene last.
   std::vector<Scene*> LoadedScenes();
@@ -87,6 +103,7 @@ class SceneSystem {
   std::vector<std::shared_ptr<AsyncOperation>> pendingUnloads_;
   std::function<void()> unloadHook_;
   int unloadCount_ = 0;
+  int instantiateDepth_ = 0;
   std::vector<std::pair<int, std::function<void(Scene&)>>> listeners_;
   int nextListener_ = 1;
   int nextHandle_ = 1;

@@ -1,12 +1,10 @@
 #include "modules/pbc/PbEncoder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "modules/pbc/PbDecoder.h"
 
@@ -34,30 +32,41 @@ class Encoder {
     env_.PushShape(message);
     const int shape = lua_gettop(L_);
     // Fields go out in number order, as protobuf's own writers do, so equal tables give equal
-    // bytes whatever order their keys were added in.
-    const std::size_t first = present_.size();
+    // bytes whatever order their keys were added in. Looking each field up by name and then
+    // counting the table's keys costs fewer calls than walking the keys and sorting.
+    int written = 0;
+    for (const PbField& field : message.fields) {
+      lua_rawgeti(L_, shape, field.index);
+      lua_rawget(L_, table);
+      const int value = lua_gettop(L_);
+      if (lua_type(L_, value) != LUA_TNIL) {
+        ++written;
+        Field(field, value, depth);
+      }
+      lua_pop(L_, 1);
+    }
+    int keys = 0;
+    lua_pushnil(L_);
+    while (lua_next(L_, table)) {
+      lua_pop(L_, 1);
+      ++keys;
+    }
+    if (keys != written) FindUnknownKey(message, table, shape);
+    lua_pop(L_, 1);
+  }
+
+ private:
+  [[noreturn]] void FindUnknownKey(const PbMessage& message, int table, int shape) {
     lua_pushnil(L_);
     while (lua_next(L_, table)) {
       lua_pushvalue(L_, -2);
       lua_rawget(L_, shape);
       if (lua_type(L_, -3) != LUA_TSTRING || lua_isnil(L_, -1)) UnknownKey(message, -3);
-      present_.push_back(static_cast<int>(lua_tointeger(L_, -1)));
       lua_pop(L_, 2);
     }
-    const auto begin = present_.begin() + static_cast<std::ptrdiff_t>(first);
-    if (!std::is_sorted(begin, present_.end())) std::sort(begin, present_.end());
-    for (std::size_t i = first; i < present_.size(); ++i) {
-      const int index = present_[i];
-      lua_rawgeti(L_, shape, index);
-      lua_rawget(L_, table);
-      Field(message.fields[static_cast<std::size_t>(index - 1)], lua_gettop(L_), depth);
-      lua_pop(L_, 1);
-    }
-    present_.resize(first);
-    lua_pop(L_, 1);
+    Fail(message.fullName, "the table changed while it was written");
   }
 
- private:
   [[noreturn]] void UnknownKey(const PbMessage& message, int key) {
     if (lua_type(L_, key) == LUA_TSTRING) {
       Fail(message.fullName, std::string("no field named '") + lua_tostring(L_, key) + "'");
@@ -71,6 +80,7 @@ class Encoder {
       Repeated(field, value, depth);
     } else if (field.type == FieldType::Message) {
       if (!lua_istable(L_, value)) FailType(L_, field, value, "table");
+      if (env_.IsUntouchedAbsent(value)) return;
       out_.Tag(static_cast<std::uint32_t>(field.number), kWireLength);
       const std::size_t mark = out_.BeginLength();
       Message(*field.message, value, depth + 1);
@@ -113,9 +123,27 @@ class Encoder {
 
   // Writes tag and value, or nothing when `skipDefault` and the value equals the default.
   void Scalar(const PbField& field, int value, bool skipDefault) {
+    if (field.type == FieldType::String || field.type == FieldType::Bytes) {
+      String(field, value, skipDefault);
+      return;
+    }
     if (skipDefault && IsDefault(field, value)) return;
     out_.Tag(static_cast<std::uint32_t>(field.number), field.wire);
     Value(field, value);
+  }
+
+  void String(const PbField& field, int value, bool skipDefault) {
+    const int type = lua_type(L_, value);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) FailType(L_, field, value, "string");
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L_, value, &length);
+    if (skipDefault && length == field.defaultString.size() &&
+        std::memcmp(text, field.defaultString.data(), length) == 0) {
+      return;
+    }
+    out_.Tag(static_cast<std::uint32_t>(field.number), kWireLength);
+    out_.Varint(length);
+    out_.Bytes(text, length);
   }
 
   bool IsDefault(const PbField& field, int value) {
@@ -150,13 +178,27 @@ class Encoder {
   }
 
   // An integer field's value, truncated toward zero and checked against [low, high).
-  double Integer(const PbField& field, int value, double low, double high) {
+  double Integer(const PbField& field, int value, double low, double high,
+                 bool highIncluded = false) {
     const double number = std::trunc(Number(field, value));
-    if (!(number >= low && number < high)) {
+    if (!(number >= low && (number < high || (highIncluded && number == high)))) {
       Fail(field.fullName,
            "number " + std::to_string(lua_tonumber(L_, value)) + " is out of range");
     }
     return number;
+  }
+
+  // 64-bit values travel as doubles, and the largest ones round up to 2^63 or 2^64 on the way
+  // in; those are taken as the largest value, so whatever decode gives back encodes again.
+  std::int64_t Int64(const PbField& field, int value) {
+    constexpr double k2p63 = 9223372036854775808.0;
+    const double number = Integer(field, value, -k2p63, k2p63, true);
+    return number >= k2p63 ? INT64_MAX : static_cast<std::int64_t>(number);
+  }
+  std::uint64_t UInt64(const PbField& field, int value) {
+    constexpr double k2p64 = 18446744073709551616.0;
+    const double number = Integer(field, value, 0, k2p64, true);
+    return number >= k2p64 ? UINT64_MAX : static_cast<std::uint64_t>(number);
   }
 
   std::int32_t EnumNumber(const PbField& field, int value) {
@@ -179,8 +221,6 @@ class Encoder {
   void Value(const PbField& field, int value) {
     constexpr double k2p31 = 2147483648.0;
     constexpr double k2p32 = 4294967296.0;
-    constexpr double k2p63 = 9223372036854775808.0;
-    constexpr double k2p64 = 18446744073709551616.0;
     switch (field.type) {
       case FieldType::Double: {
         const double number = Number(field, value);
@@ -202,34 +242,32 @@ class Encoder {
             static_cast<std::int64_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::Int64:
-        out_.Varint(static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Varint(static_cast<std::uint64_t>(Int64(field, value)));
         return;
       case FieldType::UInt32:
         out_.Varint(static_cast<std::uint64_t>(Integer(field, value, 0, k2p32)));
         return;
       case FieldType::UInt64:
-        out_.Varint(static_cast<std::uint64_t>(Integer(field, value, 0, k2p64)));
+        out_.Varint(UInt64(field, value));
         return;
       case FieldType::SInt32:
         out_.Varint(ZigZag(static_cast<std::int64_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::SInt64:
-        out_.Varint(ZigZag(static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Varint(ZigZag(Int64(field, value)));
         return;
       case FieldType::Fixed32:
         out_.Fixed32(static_cast<std::uint32_t>(Integer(field, value, 0, k2p32)));
         return;
       case FieldType::Fixed64:
-        out_.Fixed64(static_cast<std::uint64_t>(Integer(field, value, 0, k2p64)));
+        out_.Fixed64(UInt64(field, value));
         return;
       case FieldType::SFixed32:
         out_.Fixed32(static_cast<std::uint32_t>(
             static_cast<std::int32_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::SFixed64:
-        out_.Fixed64(static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Fixed64(static_cast<std::uint64_t>(Int64(field, value)));
         return;
       case FieldType::Bool:
         if (lua_isboolean(L_, value)) {
@@ -261,7 +299,6 @@ class Encoder {
   PbEnv& env_;
   lua_State* L_;
   WireWriter& out_;
-  std::vector<int> present_;  // field indices of the tables being written, innermost last
 };
 
 }  // namespace

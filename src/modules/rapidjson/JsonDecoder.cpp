@@ -1,19 +1,22 @@
 #include "modules/rapidjson/JsonDecoder.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvo::modules::json {
 namespace {
 
-// Values of the innermost open container wait on the Lua stack until it closes, when its exact
-// size is known and the table is created once with that size. A container gets its table early
-// when a child container opens (so that every outer level holds at most its table and a key) or
-// when too many values wait (so the Lua stack stays small).
+// Values of an open container wait on the Lua stack until it closes, when its exact size is
+// known and its table is created once with that size (growing a table rehashes it). A container
+// gets its table early only when too many of its values wait, or when the values waiting at all
+// levels together pass kMaxWaiting as another container opens, so the Lua stack stays bounded.
 constexpr int kMaxPending = 256;
+constexpr int kMaxWaiting = 4096;
 
 class LuaBuilder {
  public:
@@ -77,7 +80,9 @@ class LuaBuilder {
       tooDeep_ = true;
       return false;
     }
-    if (!levels_.empty()) Flush(levels_.back());
+    if (!levels_.empty() && lua_gettop(L_) - levels_.front().base > kMaxWaiting) {
+      Flush(levels_.back());
+    }
     if (!lua_checkstack(L_, kMaxPending + 8)) {
       tooDeep_ = true;
       return false;
@@ -148,14 +153,20 @@ bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
             std::string* error) {
   const int top = lua_gettop(L);
   LuaBuilder builder(L, objectMeta, arrayMeta);
-  rapidjson::MemoryStream stream(text.data(), text.size());
+  // Parsed in place in a private copy: strings are unescaped where they stand instead of
+  // through the reader's own buffer, and the copy ends in the NUL the in-place stream stops at.
+  std::string copy;
+  copy.reserve(text.size() + 1);
+  copy.assign(text);
+  rapidjson::InsituStringStream stream(copy.data());
   rapidjson::Reader reader;
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
   const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result && stream.Tell() == text.size()) return true;
   lua_settop(L, top);
   // The reader stops at a NUL byte as if the text ended there; whatever follows it is junk.
-  const std::size_t at = result ? stream.Tell() : result.Offset();
+  // A nesting failure is reported just past the bracket that went too deep; point at it.
+  const std::size_t at = result ? stream.Tell() : result.Offset() - (builder.tooDeep() ? 1 : 0);
   const std::string offset = " (" + std::to_string(at) + ")";
   if (result) {
     *error = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular) + offset;

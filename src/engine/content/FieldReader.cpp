@@ -1,0 +1,212 @@
+#include "engine/content/FieldReader.h"
+
+#include <rapidjson/document.h>
+
+#include "engine/content/Asset.h"
+#include "engine/content/AssetError.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
+
+namespace engine {
+namespace {
+
+using Value = rapidjson::Value;
+
+const Value& V(const void* p) {
+  return *static_cast<const Value*>(p);
+}
+
+std::string_view Text(const Value& v) {
+  return {v.GetString(), v.GetStringLength()};
+}
+
+// The string member `name` of a reference object, or null.
+const Value* StringMember(const Value& v, const char* name) {
+  if (!v.IsObject()) return nullptr;
+  const auto it = v.FindMember(name);
+  return it != v.MemberEnd() && it->value.IsString() ? &it->value : nullptr;
+}
+
+}  // namespace
+
+FieldReader::FieldReader(const void* json, const FieldResolver& resolver, std::string origin,
+                         std::string prefix)
+    : json_(json), resolver_(&resolver), origin_(std::move(origin)), prefix_(std::move(prefix)) {
+  if (!V(json_).IsObject()) Fail("", "fields must be a JSON object");
+}
+
+void FieldReader::Fail(std::string_view key, const std::string& why) const {
+  throw AssetError(origin_ + ": field '" + prefix_ + std::string(key) + "': " + why);
+}
+
+const void* FieldReader::Member(std::string_view key) const {
+  const Value& object = V(json_);
+  const auto it = object.FindMember(Value(rapidjson::StringRef(key.data(), key.size())));
+  if (it == object.MemberEnd() || it->value.IsNull()) return nullptr;
+  return &it->value;
+}
+
+bool FieldReader::Has(std::string_view key) const {
+  return Member(key) != nullptr;
+}
+
+FieldReader::Kind FieldReader::KindOf(std::string_view key) const {
+  const void* m = Member(key);
+  if (m == nullptr) return Kind::Missing;
+  const Value& v = V(m);
+  if (v.IsBool()) return Kind::Bool;
+  if (v.IsNumber()) return Kind::Number;
+  if (v.IsString()) return Kind::String;
+  if (v.IsArray()) return Kind::Array;
+  if (StringMember(v, "$ref") != nullptr) return Kind::ObjectRef;
+  if (StringMember(v, "$asset") != nullptr) return Kind::AssetRef;
+  return Kind::Object;
+}
+
+std::vector<std::string> FieldReader::Keys() const {
+  std::vector<std::string> keys;
+  for (const auto& m : V(json_).GetObject())
+    keys.emplace_back(Text(m.name));
+  return keys;
+}
+
+std::string FieldReader::String(std::string_view key, std::string fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  if (!V(m).IsString()) Fail(key, "expected a string");
+  return std::string(Text(V(m)));
+}
+
+double FieldReader::Number(std::string_view key, double fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  if (!V(m).IsNumber()) Fail(key, "expected a number");
+  return V(m).GetDouble();
+}
+
+float FieldReader::Float(std::string_view key, float fallback) const {
+  return static_cast<float>(Number(key, fallback));
+}
+
+int FieldReader::Int(std::string_view key, int fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  if (!V(m).IsInt()) Fail(key, "expected a whole number");
+  return V(m).GetInt();
+}
+
+bool FieldReader::Bool(std::string_view key, bool fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  if (!V(m).IsBool()) Fail(key, "expected true or false");
+  return V(m).GetBool();
+}
+
+namespace {
+
+bool ReadFloats(const Value& v, float* out, size_t least, size_t most) {
+  if (!v.IsArray() || v.Size() < least || v.Size() > most) return false;
+  for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+    if (!v[i].IsNumber()) return false;
+    out[i] = static_cast<float>(v[i].GetDouble());
+  }
+  return true;
+}
+
+}  // namespace
+
+Color FieldReader::ColorValue(std::string_view key, Color fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  float c[4] = {0, 0, 0, 1};
+  if (!ReadFloats(V(m), c, 3, 4)) Fail(key, "expected a colour [r, g, b] or [r, g, b, a]");
+  return {c[0], c[1], c[2], c[3]};
+}
+
+Vector2 FieldReader::Vector2Value(std::string_view key, Vector2 fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  float c[2] = {0, 0};
+  if (!ReadFloats(V(m), c, 2, 2)) Fail(key, "expected [x, y]");
+  return {c[0], c[1]};
+}
+
+Vector3 FieldReader::Vector3Value(std::string_view key, Vector3 fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  float c[3] = {0, 0, 0};
+  if (!ReadFloats(V(m), c, 2, 3)) Fail(key, "expected [x, y, z]");
+  return {c[0], c[1], c[2]};
+}
+
+std::vector<std::string> FieldReader::Strings(std::string_view key) const {
+  const void* m = Member(key);
+  std::vector<std::string> out;
+  if (m == nullptr) return out;
+  if (!V(m).IsArray()) Fail(key, "expected an array of strings");
+  for (const Value& s : V(m).GetArray()) {
+    if (!s.IsString()) Fail(key, "expected an array of strings");
+    out.emplace_back(Text(s));
+  }
+  return out;
+}
+
+GameObject* FieldReader::Object(std::string_view key) const {
+  const void* m = Member(key);
+  if (m == nullptr) return nullptr;
+  const Value& v = V(m);
+  const Value* ref = StringMember(v, "$ref");
+  if (ref == nullptr) Fail(key, "expected an object reference {\"$ref\": path}");
+  GameObject* object = resolver_->ObjectAt(Text(*ref));
+  if (object == nullptr) Fail(key, "no object at '" + std::string(Text(*ref)) + "'");
+  return object;
+}
+
+Component* FieldReader::ComponentOf(std::string_view key) const {
+  GameObject* object = Object(key);
+  if (object == nullptr) return nullptr;
+  const Value& v = V(Member(key));
+  const Value* type = StringMember(v, "component");
+  if (type == nullptr) Fail(key, "a component reference needs \"component\": type");
+  const std::string_view wanted = Text(*type);
+  for (Component* c : object->Components()) {
+    if (TypeRegistry::SimpleName(typeid(*c)) == wanted) return c;
+  }
+  Fail(key, "object '" + object->Name() + "' has no component '" + std::string(wanted) + "'");
+}
+
+Asset* FieldReader::AssetOf(std::string_view key, std::string_view type) const {
+  const void* m = Member(key);
+  if (m == nullptr) return nullptr;
+  const Value& v = V(m);
+  const Value* path = StringMember(v, "$asset");
+  if (path == nullptr) Fail(key, "expected an asset reference {\"$asset\": path}");
+  std::string_view wanted = type;
+  if (const Value* t = StringMember(v, "type"); t != nullptr && wanted.empty()) wanted = Text(*t);
+  Asset* asset = resolver_->AssetAt(Text(*path), wanted);
+  if (asset == nullptr) Fail(key, "no asset at '" + std::string(Text(*path)) + "'");
+  return asset;
+}
+
+size_t FieldReader::Count(std::string_view key) const {
+  const void* m = Member(key);
+  if (m == nullptr) return 0;
+  if (!V(m).IsArray()) Fail(key, "expected an array");
+  return V(m).Size();
+}
+
+FieldReader FieldReader::Element(std::string_view key, size_t index) const {
+  if (index >= Count(key)) Fail(key, "no element " + std::to_string(index));
+  const Value& element = V(Member(key))[static_cast<rapidjson::SizeType>(index)];
+  if (!element.IsObject()) Fail(key, "elements must be JSON objects");
+  return FieldReader(&element, *resolver_, origin_,
+                     prefix_ + std::string(key) + "[" + std::to_string(index) + "].");
+}
+
+FieldReader FieldReader::Child(std::string_view key) const {
+  const void* m = Member(key);
+  if (m == nullptr || !V(m).IsObject()) Fail(key, "expected a JSON object");
+  return FieldReader(m, *resolver_, origin_, prefix_ + std::string(key) + ".");
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/content/Shader.h"
+
+#include <algorithm>
+
+#include "engine/object/ObjectDB.h"
+
+namespace engine {
+
+Shader::Shader(std::string name) {
+  SetName(std::move(name));
+}
+
+const std::vector<std::string>& Shader::BuiltInNames() {
+  static const std::vector<std::string> names = {
+      "UI/Default",    "UI/DefaultGray", "UI/GuideHighLight", "Unlit/Unlit_YUV",
+      "Unlit/Texture", "Unlit/Color",    "Sprites/Default"};
+  return names;
+}
+
+Shader* Shader::Find(std::string_view name) {
+  Shader* found = nullptr;
+  ObjectDB::Current()->ForEach([&found, name](Object& o) {
+    if (found != nullptr || o.IsDestroyRequested()) return;
+    if (auto* s = dynamic_cast<Shader*>(&o); s != nullptr && s->Name() == name) found = s;
+  });
+  if (found != nullptr) return found;
+  const auto& builtIn = BuiltInNames();
+  if (std::find(builtIn.begin(), builtIn.end(), name) == builtIn.end()) return nullptr;
+  return Asset::Create<Shader>(std::string(name));
+}
+
+}  // namespace engine

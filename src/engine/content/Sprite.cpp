@@ -1,0 +1,22 @@
+#include "engine/content/Sprite.h"
+
+#include "engine/content/AssetError.h"
+
+namespace engine {
+
+Sprite::Sprite(Texture2D& texture)
+    : Sprite(texture,
+             Rect(0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())),
+             Vector2(0.5f, 0.5f), 100.0f) {}
+
+Sprite::Sprite(Texture2D& texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
+    : texture_(&texture), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit) {
+  if (rect.x < 0 || rect.y < 0 || rect.width < 0 || rect.height < 0 ||
+      rect.x + rect.width > static_cast<float>(texture.Width()) ||
+      rect.y + rect.height > static_cast<float>(texture.Height())) {
+    throw AssetError("a sprite's rectangle must lie inside its texture");
+  }
+  if (!(pixelsPerUnit > 0)) throw AssetError("a sprite needs a positive pixels-per-unit");
+}
+
+}  // namespace engine

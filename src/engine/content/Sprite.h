@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "engine/content/Asset.h"
+#include "engine/content/Texture2D.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+
+namespace engine {
+
+// A rectangle of a texture with a pivot, as images and widgets draw it. Holds its texture.
+class Sprite final : public Asset {
+ public:
+  // The whole texture, pivot at the centre, 100 pixels per unit.
+  explicit Sprite(Texture2D& texture);
+  Sprite(Texture2D& texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
+
+  Texture2D* GetTexture() const { return texture_.Get(); }
+  Rect GetRect() const { return rect_; }
+  Vector2 Pivot() const { return pivot_; }
+  float PixelsPerUnit() const { return pixelsPerUnit_; }
+
+  std::string TypeName() const override { return "Sprite"; }
+
+ private:
+  AssetRef<Texture2D> texture_;
+  Rect rect_;
+  Vector2 pivot_;
+  float pixelsPerUnit_;
+};
+
+}  // namespace engine

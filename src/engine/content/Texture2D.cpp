@@ -1,0 +1,50 @@
+#include "engine/content/Texture2D.h"
+
+#include <stb_image.h>
+
+#include <memory>
+
+#include "engine/content/AssetError.h"
+
+namespace engine {
+
+Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
+    : width_(width), height_(height), rgba_(std::move(rgba)) {
+  if (width_ < 0 || height_ < 0 ||
+      rgba_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+    throw AssetError("a texture needs width × height × 4 bytes of pixels");
+  }
+}
+
+Texture2D* Texture2D::FromImage(std::span<const uint8_t> bytes, std::string_view origin) {
+  const std::string where(origin);
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    throw AssetError(where + ": not an image (empty or too large)");
+  }
+  const int length = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  // Read the header first so that a hostile size is refused before any pixel memory is taken.
+  if (stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) == 0) {
+    throw AssetError(where + ": not a readable image (" + stbi_failure_reason() + ")");
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    throw AssetError(where + ": image size " + std::to_string(w) + "x" + std::to_string(h) +
+                     " is out of range");
+  }
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4), &stbi_image_free);
+  if (!pixels) throw AssetError(where + ": damaged image (" + stbi_failure_reason() + ")");
+  const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  std::vector<uint8_t> rgba(pixels.get(), pixels.get() + size);
+  return Asset::Create<Texture2D>(w, h, std::move(rgba));
+}
+
+uint32_t Texture2D::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const size_t i =
+      (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  return (uint32_t{rgba_[i]} << 24) | (uint32_t{rgba_[i + 1]} << 16) |
+         (uint32_t{rgba_[i + 2]} << 8) | uint32_t{rgba_[i + 3]};
+}
+
+}  // namespace engine

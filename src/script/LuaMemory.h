@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+
+namespace Orvo {
+
+// Leak-check reports for scripts. `data` is the checker's record of the LuaManager's
+// environment: references held by C++ plus proxies whose object is gone, and the heap size.
+class LuaMemory {
+ public:
+  struct Record {
+    size_t potentialLeakCount = 0;
+    size_t totalMemory = 0;
+  };
+  static inline std::optional<Record> data;
+
+  // Starts a check and logs "start, PotentialLeakCount:<count>".
+  static void start();
+  // Checks again and logs "total, PotentialLeakCount:<count>, TotalMemory:<bytes>".
+  // Throws std::logic_error when start has not run.
+  static void total();
+  // Logs "snapshot:" and the checker's report (at most 10 levels deep), one entry per line.
+  // Throws std::logic_error when start has not run.
+  static void snapshot();
+};
+
+}  // namespace Orvo
