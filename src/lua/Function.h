@@ -195,8 +195,8 @@ struct Shape {
   struct FirstIsSelf<std::tuple<First, Rest...>>
       : std::bool_constant<!std::is_void_v<T> &&
                            (std::is_same_v<Bare<First>, T*> ||
-                            std::is_same_v<std::remove_cv_t<std::remove_reference_t<First>>, T> &&
-                                std::is_reference_v<First>)> {};
+                            (std::is_same_v<std::remove_cv_t<std::remove_reference_t<First>>, T> &&
+                             std::is_reference_v<First>))> {};
   static constexpr bool kFreeMethod = !kMember && FirstIsSelf<typename Tr::Params>::value;
   static constexpr bool kMethod = kMember || kFreeMethod;
 };

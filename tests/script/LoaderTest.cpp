@@ -67,12 +67,17 @@ TEST(BundleLoader, ABundleWithoutItsTextAssetIsAnErrorOfTheRequire) {
   WriteBundle(game, std::string(kPackage) + "lua_game_ui_login.txt.ov", "Other", "return 1");
   game.Write(std::string(kPackage) + "lua_broken.txt.ov", "not a bundle");
   game.Start(true);
-  for (const char* code : {"require 'Game.ui.Login'", "require 'broken'"}) {
+  // A bundle without the module's text asset fails the require; a file that is no bundle at all
+  // (a damaged download) is passed over with an error line, as on the device, so that another
+  // search path may still serve the module.
+  const std::pair<const char*, const char*> cases[] = {
+      {"require 'Game.ui.Login'", "error loading module"}, {"require 'broken'", "not found"}};
+  for (const auto& [code, expected] : cases) {
     try {
       game.Run(code);
       ADD_FAILURE() << code;
     } catch (const orvo::lua::ScriptError& e) {
-      EXPECT_NE(e.Message().find("error loading module"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
     }
   }
 }
