@@ -319,6 +319,19 @@ TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
   Callback<Counter*> one(state.GetFunction("f"));
   one(counter);
   Run("assert(got:find('Test.Counter: arg'), got)");
+  // An object of a class the state does not know crosses as its nearest bound kind.
+  class Unbound : public engine::Object {};
+  Callback<Unbound*> unbound(state.GetFunction("f"));
+  Unbound* stranger = engine::ObjectDB::Current()->Create<Unbound>();
+  unbound(stranger);
+  Run("assert(got:find('^Engine.Object'), got)");
+  engine::Object::DestroyImmediate(stranger);
+  // An instance of an unregistered plain class cannot cross; the stack stays balanced.
+  struct Stranger {};
+  Stranger plain;
+  const orvo::lua::ScriptValue instance = orvo::lua::ScriptValue::Instance(&plain);
+  EXPECT_THROW(state.GetFunction("f").Invoke(std::span(&instance, 1), 0), std::logic_error);
+  EXPECT_EQ(lua_gettop(state.L()), 0);
   Callback<> none(std::function<void()>([] {}));
   none();
   EXPECT_TRUE(none.IsSet());
