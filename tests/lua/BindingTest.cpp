@@ -338,3 +338,36 @@ TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+class IThing {
+ public:
+  virtual ~IThing() = default;
+  virtual int Thing() const = 0;
+};
+
+class Gadget : public engine::Behaviour, public IThing {
+ public:
+  int Thing() const override { return 42; }
+};
+
+int AskThing(IThing* thing) {
+  return thing != nullptr ? thing->Thing() + 1 : -1;
+}
+
+TEST_F(BindingTest, InterfacesAreBasesWhoseOperationsProxiesFind) {
+  orvo::lua::Class<IThing>(state, "Test.IThing").Method<&IThing::Thing>("Thing");
+  orvo::lua::Class<Gadget>(state, "Test.Gadget").Base<engine::Behaviour>().Base<IThing>();
+  orvo::lua::Class<Funcs>(state, "Test.F").Static<&AskThing>("AskThing");
+  state.Globals().Set("t", engine::GameObject::Create("thing")->AddComponent<Gadget>());
+  state.Globals().Set("c", MakeCounter("not a thing"));
+  Run("assert(t:Thing() == 42, tostring(t:Thing()))");
+  Run("assert(Test.F.AskThing(t) == 43, tostring(Test.F.AskThing(t)))");
+  Run("assert(Test.F.AskThing(nil) == -1, tostring(Test.F.AskThing(nil)))");
+  Run("assert(tostring(t):find('Test.Gadget') and not IsNull(t))");
+  EXPECT_NE(Error("Test.F.AskThing(c)").find("invalid arguments to Test.F.AskThing!"),
+            std::string::npos);
+}
+
+}  // namespace
