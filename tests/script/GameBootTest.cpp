@@ -21,6 +21,11 @@ struct Result {
 };
 
 Result Orvo(const std::string& args) {
+  const std::filesystem::path program = std::filesystem::path(ORVO_BIN_DIR) / "orvo";
+  if (!std::filesystem::exists(program)) {
+    ADD_FAILURE() << "the host program is not built: " << program;
+    return {};
+  }
   const std::string command = std::string(ORVO_BIN_DIR) + "/orvo " + args + " 2>&1";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
