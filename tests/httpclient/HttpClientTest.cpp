@@ -79,6 +79,8 @@ TEST_F(HttpClientTest, GetCallsBackWithBodyOrErrorText) {
       {"refused", refused, 5, {0, "*"}, std::to_string(refusing.Port())},
       {"slower than the time-out", server.Url("/gate/never"), 1, {0, "*"}, "timed out"},
       {"unsupported scheme", "htp://127.0.0.1/", 5, {0, "*"}, "htp"},
+      // The reserved top-level name never resolves; a machine without a resolver times out.
+      {"failed name lookup", "http://nonexistent.invalid/", 5, {0, "*"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
