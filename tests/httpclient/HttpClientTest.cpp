@@ -12,6 +12,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/web/WebRequestSystem.h"
 #include "httpclient/LocalServer.h"
+#include "net/DownloadManager.h"
 #include "net/OVHttpClient.h"
 #include "support/TestPlayer.h"
 
@@ -217,6 +218,22 @@ TEST_F(HttpClientTest, EntryPointsNeedACallback) {
                std::invalid_argument);
   player.Frames(3);
   EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DownloadManagerTest, ComesIntoBeingOnFirstReadUnderTheRoot) {
+  orvo::test::TestPlayer player;
+  EXPECT_EQ(engine::GameObject::Find("DownloadManager"), nullptr);
+  Orvo::DownloadManager* manager = Orvo::DownloadManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  engine::GameObject* object = engine::GameObject::Find("DownloadManager");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetTransform()->Parent()->GetGameObject()->Name(), "Orvo");
+  manager->Dispose();
+  EXPECT_EQ(Orvo::DownloadManager::Instance(), manager);
 }
 
 }  // namespace
