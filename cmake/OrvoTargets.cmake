@@ -43,6 +43,10 @@ function(orvo_add_test name)
     list(APPEND labels sanitize)
   endif()
   include(GoogleTest)
+  # The discovery script splits list values apart, so the labels travel as one label joined
+  # with dots ("net.sanitize"); ctest's -L takes a regular expression, so "-L net" and the
+  # sanitizer presets' "sanitize" both still find these tests.
+  list(JOIN labels "." labels)
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   if(T_SANITIZE)
