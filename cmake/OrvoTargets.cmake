@@ -63,3 +63,34 @@ function(orvo_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} orvo_benchsupport)
   set_property(GLOBAL APPEND PROPERTY ORVO_BENCHES ${name})
 endfunction()
+
+# orvo_project_libs(<var>): the project libraries a test, benchmark or fuzz program links by
+# default: the framework, plus the bindings and native modules when those layers exist.
+function(orvo_project_libs out)
+  set(libs orvo_framework)
+  foreach(lib orvo_bindings orvo_modules)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# orvo_subsystem_dirs(<var>): the first-level folders of the current source folder that hold a
+# program of their own (all but support/). Folders with their own CMakeLists.txt are added here
+# and left out of the result.
+macro(orvo_subsystem_dirs out)
+  set(${out} "")
+  file(GLOB _orvo_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_orvo_dir IN LISTS _orvo_children)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_orvo_dir} OR _orvo_dir STREQUAL "support")
+      continue()
+    endif()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_orvo_dir}/CMakeLists.txt)
+      add_subdirectory(${_orvo_dir})
+    else()
+      list(APPEND ${out} ${_orvo_dir})
+    endif()
+  endforeach()
+endmacro()

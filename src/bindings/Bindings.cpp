@@ -16,6 +16,7 @@ void OpenAll(lua::LuaState& state) {
   BindCore(state);
   BindNet(state);
   BindHttp(state);
+  BindPlatform(state);
   BindScript(state);
   BindResources(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES

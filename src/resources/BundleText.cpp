@@ -1,8 +1,6 @@
 #include "resources/BundleText.h"
 
 #include <sys/stat.h>
-#include <cerrno>
-#include <stdexcept>
 
 #include "core/Logger.h"
 #include "engine/assets/BundleError.h"
@@ -11,16 +9,18 @@
 namespace Orvo {
 
 std::optional<std::vector<uint8_t>> BundleText::Read(const std::string& bundlePath,
-                                                     const std::string& assetName) {
+                                                     const std::string& assetName,
+                                                     bool missingIsAbsent) {
   struct stat st {};
-  if (::stat(bundlePath.c_str(), &st) != 0) return std::nullopt;
+  if (!missingIsAbsent && ::stat(bundlePath.c_str(), &st) != 0) return std::nullopt;
   std::optional<engine::BundleFile> bundle;
   try {
     bundle.emplace(engine::BundleFile::Open(bundlePath));
   } catch (const engine::BundleError& e) {
-    // A damaged bundle (a broken download, say) is skipped so that the next search path can
-    // serve, and said so in the log.
-    Logger::LogError(e.what());
+    // On the device a package path that does not open simply is not there. Anywhere else the
+    // file exists, so it is damaged (a broken download, say): it is skipped so that the next
+    // search path can serve, and said so in the log.
+    if (!missingIsAbsent) Logger::LogError(e.what());
     return std::nullopt;
   }
   const std::string text = bundle->Text(assetName);

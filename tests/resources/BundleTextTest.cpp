@@ -23,11 +23,11 @@ std::string Built(const char* asset, const char* text) {
 TEST(BundleText, ReadsTheTextAssetOfABundle) {
   orvo::test::TempDir dir;
   const auto path = dir.Write("lua_game_ui_login.txt.ov", Built("Login", "return 1\n")).string();
-  const auto bytes = BundleText::Read(path, "Login");
+  const auto bytes = BundleText::Read(path, "Login", false);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "return 1\n");
-  EXPECT_THROW(BundleText::Read(path, "Lobby"), std::runtime_error);
-  EXPECT_EQ(BundleText::Read((dir.Path() / "missing.ov").string(), "Login"), std::nullopt);
+  EXPECT_THROW(BundleText::Read(path, "Lobby", false), std::runtime_error);
+  EXPECT_EQ(BundleText::Read((dir.Path() / "missing.ov").string(), "Login", false), std::nullopt);
 }
 
 TEST(BundleText, ADamagedBundleIsSkippedWithALogLine) {
@@ -37,7 +37,7 @@ TEST(BundleText, ADamagedBundleIsSkippedWithALogLine) {
   const auto path = dir.Write("lua_login.txt.ov", damaged).string();
   Orvo::Logger::LogLevel = 1;
   engine::ConsoleCapture console;
-  EXPECT_EQ(BundleText::Read(path, "Login"), std::nullopt);
+  EXPECT_EQ(BundleText::Read(path, "Login", false), std::nullopt);
   Orvo::Logger::LogLevel = 0;
   ASSERT_EQ(console.Errors().size(), 1u);
   EXPECT_EQ(console.Errors()[0], "bundle " + path + ": damaged: the checksum does not match");
