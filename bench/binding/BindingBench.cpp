@@ -91,6 +91,7 @@ struct World {
     orvo::lua::Class<Functions>(state, "Bench.F")
         .Static<&Half>("Half")
         .Static<&Shift>("Shift")
+        .PureStatic<&Shift>("PureShift")
         .Static<&Length>("Length");
     lua_State* L = state.L();
     // Hand-written: a table of C functions, and a userdata type with methods and properties.
@@ -233,6 +234,26 @@ void BM_Vector3Baseline(benchmark::State& s) {
 }
 BENCHMARK(BM_Vector3Subject)->Name("binding.vector3/subject");
 BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3/baseline");
+
+// The same function bound as a pure static (called through the FFI, compiled into the trace).
+void BM_Vector3PureSubject(benchmark::State& s) {
+  World& w = TheWorld();
+  const LuaFunction loop = w.Compile(
+      "function(n) local f = Bench.F.PureShift local v = Vector3.New(1, 2, 3) "
+      "for i = 1, n do v = f(v) end return v end");
+  const LuaFunction garbage = w.Compile(
+      "function(n) local f = Bench.F.PureShift local v = Vector3.New(1, 2, 3) "
+      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
+      "for i = 1, n do v = f(v) end local used = collectgarbage('count') - before "
+      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
+  RunLoop(s, loop);
+  garbage.Call(100000);
+  lua_getglobal(w.state.L(), "bench_garbage");
+  s.counters["VALUE binding.vector3_pure_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
+  lua_pop(w.state.L(), 1);
+}
+BENCHMARK(BM_Vector3PureSubject)->Name("binding.vector3_pure/subject");
+BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3_pure/baseline");
 
 // Objects for the proxy benchmarks; "unseen" ones get their proxies dropped between rounds.
 std::vector<Counter*> MakeObjects(int n) {

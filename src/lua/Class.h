@@ -32,6 +32,10 @@ class ClassRegistration {
   void Add(Slot slot, std::string_view name, lua_CFunction fn);
   // Adds the Lua shim of `shape` around the flat function `fn` (see BindFlat).
   void AddFlat(Slot slot, std::string_view name, lua_CFunction fn, const std::string& shape);
+  // Adds a static operation called through the FFI (see PureFunction); `fn` is its flat form,
+  // called instead with arguments of the wrong kinds so that they get the usual error.
+  void AddPure(std::string_view name, lua_CFunction fn, PureFunction pure,
+               const std::string& shape);
   // Makes the class a kind of `base`: its proxies find the base's methods and properties.
   void AddBase(ClassInfo& base, void* (*cast)(void*));
   // A table of named numbers under the class ("Orvo.UILayer.LayerType").
@@ -132,6 +136,15 @@ class Class {
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) {
       AddFunction<void, Set>(ClassRegistration::Slot::StaticSetter, name);
     }
+    return *this;
+  }
+
+  // A static operation of numbers and value types that never calls into scripts nor keeps
+  // anything of them, called through LuaJIT's FFI (see PureFunction): the fastest crossing.
+  template <auto F>
+  Class& PureStatic(std::string_view name) {
+    static_assert(!detail::Shape<F, void>::kMethod, "PureStatic binds static operations");
+    reg_.AddPure(name, BindFlat<void, F>(), BindPure<F>(), detail::FlatShape<F, void>(true));
     return *this;
   }
 

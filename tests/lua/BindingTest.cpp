@@ -371,3 +371,50 @@ TEST_F(BindingTest, InterfacesAreBasesWhoseOperationsProxiesFind) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Vector3 Scaled(engine::Vector3 v, double by) {
+  if (by < 0) throw std::invalid_argument("negative scale");
+  return v * static_cast<float>(by);
+}
+double Sum(engine::Vector2 a, engine::Vector2 b, int c) {
+  return a.x + a.y + b.x + b.y + c;
+}
+double g_touched = 0;
+void Touch(double v) {
+  g_touched = v;
+}
+
+struct PureFuncs {};
+
+TEST_F(BindingTest, PureStaticsCrossThroughTheFfiWithTheSameChecks) {
+  orvo::lua::Class<PureFuncs>(state, "Test.P")
+      .PureStatic<&Scaled>("Scaled")
+      .PureStatic<&Sum>("Sum")
+      .PureStatic<&Touch>("Touch");
+  Run(R"(
+    local v = Test.P.Scaled(Vector3.New(1, 2, 3), 2)
+    assert(getmetatable(v) == Vector3 and v == Vector3.New(2, 4, 6), tostring(v))
+    assert(Test.P.Sum(Vector2.New(1, 2), Vector2.New(3, 4), 5) == 15)
+    assert(Test.P.Touch(7) == nil)
+    -- A loop LuaJIT compiles, the result carried around it.
+    local w = Vector3.New(1, 1, 1)
+    for i = 1, 1000 do w = Test.P.Scaled(w, 1) end
+    assert(w == Vector3.one))");
+  EXPECT_EQ(g_touched, 7);
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Test.P.Scaled(5, 2)", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled({x = 1}, 2)", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, 'x')", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, -1)", "negative scale"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Error(c.code).find(c.message), std::string::npos) << c.code;
+}
+
+}  // namespace
