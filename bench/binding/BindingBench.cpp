@@ -198,32 +198,47 @@ BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, nullptr)->Name("binding.p
 BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, "HandCounterProps")
     ->Name("binding.property/baseline");
 
-void BM_Vector3Subject(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(
-      "function(n) local f = Bench.F.Shift local v = Vector3.New(1, 2, 3) "
-      "for i = 1, n do v = f(v) end return v end");
+// Bytes of garbage per call of `body` (Lua statements using `f`, `v` and `x`) in a loop run with
+// the collector stopped.
+double GarbagePerCall(World& w, const std::string& setup, const std::string& body) {
+  const int n = 100000;
   const LuaFunction garbage = w.Compile(
-      "function(n) local f = Bench.F.Shift local v = Vector3.New(1, 2, 3) "
-      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
-      "for i = 1, n do v = f(v) end local used = collectgarbage('count') - before "
-      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
+      ("function(n) " + setup +
+       " local v = Vector3.New(1, 2, 3) local x = 0 "
+       "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
+       "for i = 1, n do " +
+       body +
+       " end local used = collectgarbage('count') - before "
+       "collectgarbage('restart') bench_garbage = used * 1024 / n end")
+          .c_str());
+  garbage.Call(n);
+  lua_getglobal(w.state.L(), "bench_garbage");
+  const double bytes = lua_tonumber(w.state.L(), -1);
+  lua_pop(w.state.L(), 1);
+  return bytes;
+}
+
+// A Vector3 passed in and returned by the function `name` of Bench.F.
+void Vector3Loop(benchmark::State& s, const char* name) {
+  World& w = TheWorld();
+  const std::string setup = std::string("local f = Bench.F.") + name;
+  const LuaFunction loop = w.Compile(
+      ("function(n) " + setup + " local v = Vector3.New(1, 2, 3) for i = 1, n do v = f(v) end end")
+          .c_str());
   RunLoop(s, loop);
-  // Garbage per call: of passing a Vector3 in and getting one back (the result is a new
-  // table), and of passing one in only.
-  garbage.Call(100000);
-  lua_getglobal(w.state.L(), "bench_garbage");
-  s.counters["VALUE binding.vector3_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-  const LuaFunction garbageIn = w.Compile(
-      "function(n) local f = Bench.F.Length local v = Vector3.New(1, 2, 3) local x = 0 "
-      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
-      "for i = 1, n do x = x + f(v) end local used = collectgarbage('count') - before "
-      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
-  garbageIn.Call(100000);
-  lua_getglobal(w.state.L(), "bench_garbage");
-  s.counters["VALUE binding.vector3_in_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
+  s.counters[std::string("VALUE binding.") +
+             (std::string(name) == "Shift" ? "vector3" : "vector3_pure") +
+             "_garbage_bytes_per_call"] = GarbagePerCall(w, setup, "v = f(v)");
+}
+void BM_Vector3Subject(benchmark::State& s) {
+  Vector3Loop(s, "Shift");
+  // A Vector3 passed in only makes nothing; the garbage above is the result table.
+  s.counters["VALUE binding.vector3_in_garbage_bytes_per_call"] =
+      GarbagePerCall(TheWorld(), "local f = Bench.F.Length", "x = x + f(v)");
+}
+// The same function bound as a pure static (called through the FFI, compiled into the trace).
+void BM_Vector3PureSubject(benchmark::State& s) {
+  Vector3Loop(s, "PureShift");
 }
 void BM_Vector3Baseline(benchmark::State& s) {
   World& w = TheWorld();
@@ -234,24 +249,6 @@ void BM_Vector3Baseline(benchmark::State& s) {
 }
 BENCHMARK(BM_Vector3Subject)->Name("binding.vector3/subject");
 BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3/baseline");
-
-// The same function bound as a pure static (called through the FFI, compiled into the trace).
-void BM_Vector3PureSubject(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(
-      "function(n) local f = Bench.F.PureShift local v = Vector3.New(1, 2, 3) "
-      "for i = 1, n do v = f(v) end return v end");
-  const LuaFunction garbage = w.Compile(
-      "function(n) local f = Bench.F.PureShift local v = Vector3.New(1, 2, 3) "
-      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
-      "for i = 1, n do v = f(v) end local used = collectgarbage('count') - before "
-      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
-  RunLoop(s, loop);
-  garbage.Call(100000);
-  lua_getglobal(w.state.L(), "bench_garbage");
-  s.counters["VALUE binding.vector3_pure_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-}
 BENCHMARK(BM_Vector3PureSubject)->Name("binding.vector3_pure/subject");
 BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3_pure/baseline");
 
