@@ -5,7 +5,10 @@
 #include <rapidjson/stream.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +21,49 @@ namespace {
 // a rehash.
 constexpr int kMaxSizeHint = 64;
 
+// Numbers are converted here rather than by the reader: its full-precision conversion reads
+// outside its power table for some long mantissas with large negative exponents (found by the
+// fuzz target), and its normal precision is not correctly rounded. The reader has checked the
+// syntax of [p, end). A significand of at most 15 digits scaled by a power of ten up to 10^22 is
+// one exact operation on exact operands, so correctly rounded; other numbers go through
+// from_chars, which rounds correctly too. False when the value overflows a double.
+bool ParseNumber(const char* p, const char* end, double* out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* const begin = p;
+  const bool minus = *p == '-';
+  if (minus) ++p;
+  std::uint64_t significand = 0;
+  int digits = 0;
+  int scale = 0;
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits) {
+    significand = significand * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits, --scale) {
+      significand = significand * 10 + static_cast<unsigned>(*p - '0');
+    }
+  }
+  if (p == end && digits <= 15 && scale >= -22) {
+    const double value = static_cast<double>(significand);
+    *out = (minus ? -1 : 1) * (scale == 0 ? value : value / kPow10[-scale]);
+    return true;
+  }
+  const std::from_chars_result parsed = std::from_chars(begin, end, *out);
+  if (parsed.ec == std::errc() && parsed.ptr == end) return true;
+  // Out of range: overflow is an error, underflow reads as zero or a subnormal.
+  *out = std::strtod(std::string(begin, end).c_str(), nullptr);
+  return !std::isinf(*out);
+}
+
 class LuaBuilder {
  public:
   LuaBuilder(lua_State* L, int objectMeta, int arrayMeta)
       : L_(L), objectMeta_(objectMeta), arrayMeta_(arrayMeta) {}
 
   bool tooDeep() const { return tooDeep_; }
+  bool numberTooBig() const { return numberTooBig_; }
 
   bool Null() {
     lua_pushlightuserdata(L_, nullptr);
@@ -38,7 +78,14 @@ class LuaBuilder {
   bool Int64(std::int64_t i) { return Number(static_cast<double>(i)); }
   bool Uint64(std::uint64_t u) { return Number(static_cast<double>(u)); }
   bool Double(double d) { return Number(d); }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not requested
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    double value = 0;
+    if (!ParseNumber(text, text + length, &value)) {
+      numberTooBig_ = true;
+      return false;
+    }
+    return Number(value);
+  }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     lua_pushlstring(L_, text, length);
     return Added();
@@ -108,6 +155,7 @@ class LuaBuilder {
   int objectMeta_;
   int arrayMeta_;
   bool tooDeep_ = false;
+  bool numberTooBig_ = false;
   std::vector<Level> levels_;
   std::vector<Hint> hints_;  // by depth
 };
@@ -125,7 +173,7 @@ bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
   copy.assign(text);
   rapidjson::InsituStringStream stream(copy.data());
   rapidjson::Reader reader;
-  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag;
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result && stream.Tell() == text.size()) return true;
   lua_settop(L, top);
@@ -135,6 +183,8 @@ bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
   const std::string offset = " (" + std::to_string(at) + ")";
   if (result) {
     *error = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular) + offset;
+  } else if (builder.numberTooBig()) {
+    *error = rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig) + offset;
   } else if (builder.tooDeep()) {
     *error = "Nesting deeper than " + std::to_string(kMaxDecodeDepth) + " levels." + offset;
   } else {
