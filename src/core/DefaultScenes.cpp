@@ -2,6 +2,11 @@
 
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
+#include "engine/ui/Image.h"
+#include "resources/AudioSet.h"
+#include "resources/GameObjectSet.h"
+#include "resources/ResetSprite.h"
+#include "resources/SpriteSet.h"
 #include "script/LuaCSCoroutine.h"
 
 namespace Orvo {
@@ -25,6 +30,11 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
+  engine::Image::RegisterType();
+  engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
+  engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
+  engine::TypeRegistry::Register<SpriteSet>();
+  engine::TypeRegistry::Register<AudioSet>();
 }
 
 }  // namespace Orvo

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/object/Behaviour.h"
 
 namespace Orvo {
@@ -15,6 +17,9 @@ class Main : public engine::Behaviour {
   // The boot sequence. An error thrown by a step ends the boot at that step; managers created
   // so far stay.
   static void Boot(BootKind kind);
+
+  // The millisecond component (0 to 999) of an elapsed time, as the version-check line logs it.
+  static int MillisecondPart(int64_t elapsedMilliseconds);
 
  protected:
   void Start() override;

@@ -1,6 +1,9 @@
 #include "resources/AssetBundleManager.h"
 
+#include "core/ConfigManager.h"
+#include "engine/content/Bundle.h"
 #include "resources/BundleNames.h"
+#include "resources/ResourceManager.h"
 
 namespace Orvo {
 namespace {
@@ -32,7 +35,19 @@ std::string AssetBundleManager::res2AssetPath(const std::string& path) const {
   return BundleNames::SpriteAssetPath(path);
 }
 
+void AssetBundleManager::LoadAssetBundleManifest() {
+  const std::shared_ptr<TimeObject> holder =
+      ResourceManager::LoadAssetBundle(ConfigManager::PlatformPath(), false);
+  if (holder == nullptr) return;
+  if (engine::Bundle* bundle = holder->obj()) {
+    manifest = engine::AssetRef<engine::BundleManifest>(
+        bundle->LoadAsset<engine::BundleManifest>("AssetBundleManifest", "AssetBundleManifest"));
+  }
+  holder->Delete();
+}
+
 void AssetBundleManager::Restart() {
+  manifest.Reset();
   luaDic.clear();
   resDic.clear();
   pbDic.clear();

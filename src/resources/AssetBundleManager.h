@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "core/MonoSingleton.h"
+#include "engine/content/Asset.h"
+#include "engine/content/BundleManifest.h"
 
 namespace Orvo {
 
@@ -21,13 +23,24 @@ class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
   // characters.
   std::string res2AssetPath(const std::string& path) const;
 
+  // Opens the manifest bundle (ConfigManager::PlatformPath(), "android") without dependencies,
+  // keeps its asset "AssetBundleManifest" in `manifest` and ends the bundle's lifetime, so that
+  // the pool unloads it at its next pass. The manifest stays null when the bundle is missing.
+  void LoadAssetBundleManifest();
+  void Dispose() override {}
+  // Clears the path caches and drops the manifest (a manager hook the framework never calls).
+  void Restart() override;
+
+  // Which bundles each bundle depends on; null before the manifest loads and after Restart.
+  engine::AssetRef<engine::BundleManifest> manifest;
+
   const std::unordered_map<std::string, std::string>& LuaDic() const { return luaDic; }
   const std::unordered_map<std::string, std::string>& ResDic() const { return resDic; }
   const std::unordered_map<std::string, std::string>& PbDic() const { return pbDic; }
 
  protected:
-  // Clears the path caches.
-  void Restart() override;
+  // Loads the manifest (boot step 13, asset-bundle mode only).
+  void Init() override { LoadAssetBundleManifest(); }
 
  private:
   std::unordered_map<std::string, std::string> luaDic;

@@ -1,13 +1,30 @@
 #include "resources/BundleText.h"
 
-#include <stdexcept>
+#include <sys/stat.h>
+
+#include "core/Logger.h"
+#include "engine/assets/BundleError.h"
+#include "engine/assets/BundleFile.h"
 
 namespace Orvo {
 
 std::optional<std::vector<uint8_t>> BundleText::Read(const std::string& bundlePath,
-                                                     const std::string& assetName) {
-  throw std::runtime_error("cannot read the text asset " + assetName + " from " + bundlePath +
-                           ": this build has no bundle reader");
+                                                     const std::string& assetName,
+                                                     bool missingIsAbsent) {
+  struct stat st {};
+  if (!missingIsAbsent && ::stat(bundlePath.c_str(), &st) != 0) return std::nullopt;
+  std::optional<engine::BundleFile> bundle;
+  try {
+    bundle.emplace(engine::BundleFile::Open(bundlePath));
+  } catch (const engine::BundleError& e) {
+    // On the device a package path that does not open simply is not there. Anywhere else the
+    // file exists, so it is damaged (a broken download, say): it is skipped so that the next
+    // search path can serve, and said so in the log.
+    if (!missingIsAbsent) Logger::LogError(e.what());
+    return std::nullopt;
+  }
+  const std::string text = bundle->Text(assetName);
+  return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace Orvo

@@ -2,6 +2,10 @@
 
 #include <stb_image_write.h>
 
+#include <fstream>
+
+#include "engine/assets/BundleWriter.h"
+
 namespace orvo::test {
 namespace {
 
@@ -47,6 +51,19 @@ std::string MakeWave(int channels, int rate, int frames) {
       Le(out, static_cast<uint32_t>(i + c), 2);
   }
   return out;
+}
+
+std::filesystem::path WriteBundle(const std::filesystem::path& file,
+                                  const std::vector<BundleAsset>& assets) {
+  engine::BundleWriter writer;
+  for (const BundleAsset& a : assets)
+    writer.Add(a.name, a.type, a.data);
+  const std::vector<uint8_t> bytes = writer.Build();
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return file;
 }
 
 }  // namespace orvo::test

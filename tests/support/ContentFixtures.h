@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine/assets/BundleFormat.h"
 
 namespace orvo::test {
 
@@ -9,5 +12,14 @@ namespace orvo::test {
 std::string MakePng(int width, int height, uint32_t rgba);
 // A 16-bit PCM RIFF/WAVE file of `frames` frames per channel, sample i of channel c = i + c.
 std::string MakeWave(int channels, int rate, int frames);
+
+struct BundleAsset {
+  std::string name;
+  engine::AssetType type;
+  std::string data;
+};
+// Writes a bundle file holding the assets (creating folders) and returns its path.
+std::filesystem::path WriteBundle(const std::filesystem::path& file,
+                                  const std::vector<BundleAsset>& assets);
 
 }  // namespace orvo::test

@@ -38,6 +38,16 @@ inline constexpr size_t kReservedOffset = 28;
 
 // The kinds of asset a bundle holds. Readers keep assets of kinds they do not know, so newer
 // bundles stay readable for what an older reader understands.
-enum class AssetType : uint32_t { Text = 1 };
+enum class AssetType : uint32_t {
+  Text = 1,
+  Texture2D = 2,  // PNG bytes
+  AudioClip = 3,  // WAVE or Ogg Vorbis bytes
+  Material = 4,   // JSON
+  Shader = 5,     // JSON
+  DataAsset = 6,  // JSON
+  Template = 7,   // JSON
+  Scene = 8,      // JSON
+  AssetBundleManifest = 9,  // JSON
+};
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/content/Material.h"
 #include "engine/content/Shader.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/TextAsset.h"
 #include "engine/content/Texture2D.h"
 #include "engine/scene/Template.h"
 
@@ -138,6 +139,8 @@ Asset* AssetDecoders::Decode(std::string_view stored, std::span<const uint8_t> b
     asset = DecodeDataAsset(bytes, requested, origin, resolver);
   } else if (stored == "Template") {
     asset = Template::Parse(bytes, origin, resolver);
+  } else if (stored == "TextAsset") {
+    asset = Asset::Create<TextAsset>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   } else if (stored == "Scene") {
     asset = SceneAsset::Parse(bytes, StemOf(projectPath), origin, resolver);
   } else if (stored == "AssetBundleManifest") {

@@ -1,0 +1,58 @@
+// res.pool_pass_allocs: heap allocations of one auto-release pass over 1,000 bundle holders and
+// 10,000 asset holders (retained, so nothing is released), on a frame that checks the asset
+// holders.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/Texture2D.h"
+#include "engine/player/Player.h"
+#include "resources/AutoReleasePool.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void PoolPass(benchmark::State& state) {
+  engine::Player player;
+  auto* pool = Orvo::AutoReleasePool::Instance();
+  std::vector<std::shared_ptr<Orvo::TimeObject>> bundles;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "bundle_" + std::to_string(i) + ".ov";
+    bundles.push_back(Orvo::TimeObject::Create(
+        engine::Bundle::Open(name, std::make_unique<engine::MemoryBundleSource>()), name));
+  }
+  auto* texture = engine::Asset::Create<engine::Texture2D>(1, 1, std::vector<uint8_t>(4, 0));
+  for (int i = 0; i < 10000; ++i) Orvo::RefObject::Create(texture)->DecreaseRefCount();
+  engine::TimeState& time = player.TimeValues();
+  time.frameCount = 100;      // a frame that scans the asset holders
+  time.deltaTime = 1e-6;      // ages the bundles without running any out
+
+  g_allocations = 0;
+  g_counting = true;
+  pool->ReleasePass();
+  g_counting = false;
+  const long allocations = g_allocations.load();
+
+  for (auto _ : state) pool->ReleasePass();
+  state.counters["VALUE res.pool_pass_allocs"] = static_cast<double>(allocations);
+}
+BENCHMARK(PoolPass)->Name("res.pool_pass")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Script-facing classes of the resources subsystem and the engine's asset types.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bindings/BindingList.h"
+#include "engine/content/AudioClip.h"
+#include "engine/content/DataAsset.h"
+#include "engine/content/Material.h"
+#include "engine/content/OVSpriteObj.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/TextAsset.h"
+#include "engine/content/Texture2D.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Image.h"
+#include "lua/Class.h"
+#include "resources/GameObjectSet.h"
+#include "resources/ObjectPoolManager.h"
+#include "resources/RefObject.h"
+#include "resources/ResourceManager.h"
+#include "resources/SceneManager.h"
+#include "resources/SpriteSet.h"
+#include "resources/TimeObject.h"
+#include "script/LuaCSCoroutine.h"
+
+namespace orvo::bindings {
+namespace {
+
+using engine::GameObject;
+using Orvo::GameObjectSet;
+
+// ---- engine assets ----
+std::string AssetPath(engine::Asset& a) {
+  return a.ProjectPath();
+}
+int TextureWidth(engine::Texture2D& t) {
+  return t.Width();
+}
+int TextureHeight(engine::Texture2D& t) {
+  return t.Height();
+}
+engine::Texture2D* SpriteTexture(engine::Sprite& s) {
+  return s.GetTexture();
+}
+engine::Rect SpriteRect(engine::Sprite& s) {
+  return s.GetRect();
+}
+engine::Sprite* WrappedSprite(engine::OVSpriteObj& o) {
+  return o.sprite();
+}
+std::string Text(engine::TextAsset& t) {
+  return t.text();
+}
+std::vector<uint8_t> Bytes(engine::TextAsset& t) {
+  return t.bytes();
+}
+double ClipLength(engine::AudioClip& c) {
+  return c.Length();
+}
+double ClipSamples(engine::AudioClip& c) {
+  return static_cast<double>(c.Samples());
+}
+int ClipChannels(engine::AudioClip& c) {
+  return c.Channels();
+}
+int ClipFrequency(engine::AudioClip& c) {
+  return c.Frequency();
+}
+std::string ShaderName(engine::Material& m) {
+  return m.ShaderName();
+}
+GameObject* Instantiate(engine::Template& t) {
+  return t.Instantiate();
+}
+GameObject* InstantiateUnder(engine::Template& t, engine::Transform* parent) {
+  return t.Instantiate(parent, false);
+}
+GameObject* InstantiateUnderKeeping(engine::Template& t, engine::Transform* parent, bool stays) {
+  return t.Instantiate(parent, stays);
+}
+engine::Sprite* ImageSprite(engine::Image& i) {
+  return i.sprite();
+}
+void SetImageSprite(engine::Image& i, engine::Sprite* s) {
+  i.SetSprite(s);
+}
+engine::Color ImageColor(engine::Image& i) {
+  return i.color();
+}
+void SetImageColor(engine::Image& i, engine::Color c) {
+  i.SetColor(c);
+}
+
+void BindAssets(lua::LuaState& state) {
+  using lua::Class;
+  Class<engine::Asset>(state, "Engine.Asset")
+      .Base<engine::Object>()
+      .Property<&AssetPath>("projectPath");
+  Class<engine::Texture2D>(state, "Engine.Texture2D")
+      .Base<engine::Asset>()
+      .Property<&TextureWidth>("width")
+      .Property<&TextureHeight>("height");
+  Class<engine::Sprite>(state, "Engine.Sprite")
+      .Base<engine::Asset>()
+      .Property<&SpriteTexture>("texture")
+      .Property<&SpriteRect>("rect");
+  Class<engine::DataAsset>(state, "Engine.DataAsset").Base<engine::Asset>();
+  Class<engine::OVSpriteObj>(state, "Engine.OVSpriteObj")
+      .Base<engine::DataAsset>()
+      .Property<&WrappedSprite>("sprite");
+  Class<engine::TextAsset>(state, "Engine.TextAsset")
+      .Base<engine::Asset>()
+      .Property<&Text>("text")
+      .Property<&Bytes>("bytes");
+  Class<engine::AudioClip>(state, "Engine.AudioClip")
+      .Base<engine::Asset>()
+      .Property<&ClipLength>("length")
+      .Property<&ClipSamples>("samples")
+      .Property<&ClipChannels>("channels")
+      .Property<&ClipFrequency>("frequency");
+  Class<engine::Shader>(state, "Engine.Shader")
+      .Base<engine::Asset>()
+      .Static<&engine::Shader::Find>("Find");
+  Class<engine::Material>(state, "Engine.Material")
+      .Base<engine::Asset>()
+      .Property<&ShaderName>("shaderName");
+  Class<engine::Template>(state, "Engine.Template")
+      .Base<engine::Asset>()
+      .Method<&Instantiate, &InstantiateUnder, &InstantiateUnderKeeping>("Instantiate");
+  Class<engine::Image>(state, "Engine.Image")
+      .Base<engine::Behaviour>()
+      .Property<&ImageSprite, &SetImageSprite>("sprite")
+      .Property<&ImageColor, &SetImageColor>("color");
+}
+
+// ---- holders ----
+engine::Object* HeldObject(Orvo::RefObject& r) {
+  return r.obj();
+}
+int HeldCount(Orvo::RefObject& r) {
+  return r.RefCount();
+}
+
+// ---- GameObjectSet entries cross as small objects of their own ----
+std::string EntryKey(GameObjectSet::ObjKey& e) {
+  return e.key;
+}
+void SetEntryKey(GameObjectSet::ObjKey& e, std::string key) {
+  e.key = std::move(key);
+}
+GameObject* EntryObj(GameObjectSet::ObjKey& e) {
+  return e.obj.Get();
+}
+void SetEntryObj(GameObjectSet::ObjKey& e, GameObject* obj) {
+  e.obj = obj;
+}
+std::vector<std::shared_ptr<GameObjectSet::ObjKey>> Entries(GameObjectSet& set) {
+  std::vector<std::shared_ptr<GameObjectSet::ObjKey>> out;
+  for (const GameObjectSet::ObjKey& e : set.objs)
+    out.push_back(std::make_shared<GameObjectSet::ObjKey>(e));
+  return out;
+}
+void SetEntries(GameObjectSet& set, std::vector<std::shared_ptr<GameObjectSet::ObjKey>> entries) {
+  set.objs.clear();
+  for (const auto& e : entries) {
+    if (e) set.objs.push_back(*e);
+  }
+}
+
+engine::Sprite* GetSprite(Orvo::SpriteSet& set, const std::string& name) {
+  return set.getSprite(name);
+}
+engine::Sprite* GetSpriteCaching(Orvo::SpriteSet& set, const std::string& name, bool isCache) {
+  return set.getSprite(name, isCache);
+}
+
+Orvo::LuaCSCoroutine* RoutineHost(Orvo::SceneManager& m) {
+  return m.luaCSCoroutine();
+}
+void LoadSceneAsyncQuiet(Orvo::SceneManager& m, const std::string& name) {
+  m.LoadSceneAsync(name, {});
+}
+
+}  // namespace
+
+void BindResources(lua::LuaState& state) {
+  using lua::Class;
+  using namespace Orvo;
+  BindAssets(state);
+  Class<RefObject>(state, "Orvo.RefObject")
+      .Static<&RefObject::Create>("Create")
+      .Method<&RefObject::IncreaseRefCount>("IncreaseRefCount")
+      .Method<&RefObject::DecreaseRefCount>("DecreaseRefCount")
+      .Property<&HeldObject>("obj")
+      .Property<&HeldCount>("RefCount");
+  // Bundle holders reach scripts only as results of LoadAssetBundle.
+  Class<TimeObject>(state, "Orvo.TimeObject");
+  Class<ResourceManager>(state, "Orvo.ResourceManager")
+      .Static<&ResourceManager::LoadAssetBundle>("LoadAssetBundle")
+      .Static<&ResourceManager::LoadPrefab>("LoadPrefab")
+      .Static<&ResourceManager::LoadAsset>("LoadAsset")
+      .Static<&ResourceManager::LoadSprite>("LoadSprite")
+      .Static<&ResourceManager::LoadAudio>("LoadAudio")
+      .Static<&ResourceManager::LoadPrefabAsync>("LoadPrefabAsync")
+      .Method<&ResourceManager::checkVersion>("checkVersion");
+  Class<ObjectPoolManager>(state, "Orvo.ObjectPoolManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&ObjectPoolManager::Instance>("Instance")
+      .Static<&ObjectPoolManager::LoadPrefabAndInstantiate>("LoadPrefabAndInstantiate")
+      .Static<&ObjectPoolManager::DestoryObj>("DestoryObj")
+      .Method<&ObjectPoolManager::Dispose>("Dispose");
+  Class<GameObjectSet::ObjKey>(state, "Orvo.GameObjectSet.ObjKey")
+      .Constructor<>()
+      .Property<&EntryKey, &SetEntryKey>("key")
+      .Property<&EntryObj, &SetEntryObj>("obj");
+  Class<GameObjectSet>(state, "Orvo.GameObjectSet")
+      .Base<engine::Behaviour>()
+      .Method<&GameObjectSet::getGameObject>("getGameObject")
+      .Method<&GameObjectSet::printAllKeys>("printAllKeys")
+      .Property<&Entries, &SetEntries>("objs");
+  Class<SpriteSet>(state, "Orvo.SpriteSet")
+      .Base<engine::Behaviour>()
+      .Method<&GetSprite, &GetSpriteCaching>("getSprite");
+  Class<SceneManager>(state, "Orvo.SceneManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&SceneManager::Instance>("Instance")
+      .Property<&RoutineHost>("LuaCSCoroutine")
+      .Method<&SceneManager::GetCurScene>("GetCurScene")
+      .Method<&SceneManager::LoadScene>("LoadScene")
+      .Method<&SceneManager::LoadSceneAsync, &LoadSceneAsyncQuiet>("LoadSceneAsync")
+      .Method<&SceneManager::LoadPrefabAndInstantiate>("LoadPrefabAndInstantiate")
+      .Method<&SceneManager::Dispose>("Dispose");
+}
+
+}  // namespace orvo::bindings

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/content/Asset.h"
+#include "engine/content/Sprite.h"
+#include "engine/math/Color.h"
+#include "engine/object/Behaviour.h"
+
+namespace engine {
+
+class FieldReader;
+
+// An image drawn from a sprite, tinted by a colour. It holds its sprite, so the sprite stays
+// loaded while the image lives. Authored fields: "sprite" (an asset reference) and "color"
+// ([r, g, b, a]).
+class Image : public Behaviour {
+ public:
+  Sprite* sprite() const { return sprite_.Get(); }
+  void SetSprite(Sprite* sprite) { sprite_ = AssetRef<Sprite>(sprite); }
+  Color color() const { return color_; }
+  void SetColor(Color color) { color_ = color; }
+
+  // Registers the type with its authored fields (scene and template files).
+  static void RegisterType();
+  static void LoadFields(Image& image, const FieldReader& fields);
+
+ private:
+  AssetRef<Sprite> sprite_;
+  Color color_ = Color::White();
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+// The asset loaders of ResourceManager (its script and descriptor loaders are in
+// ResourceManager.cpp).
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/ConfigManager.h"
+#include "core/Logger.h"
+#include "engine/content/AudioClip.h"
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleManifest.h"
+#include "engine/content/DataAsset.h"
+#include "engine/content/OVSpriteObj.h"
+#include "engine/player/Application.h"
+#include "engine/player/Player.h"
+#include "resources/AssetBundleManager.h"
+#include "resources/AutoReleasePool.h"
+#include "resources/BundleNames.h"
+#include "resources/ResourceManager.h"
+
+namespace Orvo {
+namespace {
+
+std::string BundleOfPath(std::string_view projectPath) {
+  try {
+    return BundleNames::AssetBundle(projectPath);
+  } catch (const std::invalid_argument&) {
+    return "";
+  }
+}
+
+void OpenDependencies(const std::string& bundleName) {
+  const engine::BundleManifest* manifest = AssetBundleManager::Instance()->manifest.Get();
+  if (manifest == nullptr) {
+    // Without the manifest the dependencies are unknown; the bundle itself still loads.
+    Logger::LogError("LoadAssetBundle has no manifest to find the dependencies of " + bundleName);
+    return;
+  }
+  AutoReleasePool* pool = AutoReleasePool::Instance();
+  for (const std::string& dependency : manifest->GetAllDependencies(bundleName)) {
+    if (TimeObject* held = pool->GetTimeObject(dependency)) {
+      held->Restore();
+    } else {
+      ResourceManager::LoadAssetBundle(dependency, false);
+    }
+  }
+}
+
+}  // namespace
+
+void ResourceManager::Init() {
+  UseBundleNames();
+}
+
+void ResourceManager::UseBundleNames() {
+  engine::Player::Current()->Assets().SetBundleNamer(&BundleOfPath);
+}
+
+std::shared_ptr<TimeObject> ResourceManager::LoadAssetBundle(const std::string& bundleName,
+                                                             bool withDepends) {
+  Instance();  // the engine resolves references between bundles by this manager's rule
+  if (withDepends) OpenDependencies(bundleName);
+  AutoReleasePool* pool = AutoReleasePool::Instance();
+  if (const auto it = pool->ObjDic().find(bundleName); it != pool->ObjDic().end()) {
+    it->second->Restore();
+    return it->second;
+  }
+  const bool android = engine::Application::Platform() == engine::RuntimePlatform::Android;
+  for (const std::string& folder : ConfigManager::Instance()->ResSearchPaths()) {
+    const std::string full = folder + "/" + bundleName;
+    if (!IsLoadFromThisPath(full)) continue;
+    std::error_code ec;
+    if (!android && !std::filesystem::is_regular_file(full, ec)) continue;
+    // A file that exists but does not open (damaged, hostile) is reported by the engine and
+    // the search goes on, as on the device.
+    if (engine::Bundle* bundle = engine::Bundle::LoadFromFile(full)) {
+      return TimeObject::Create(bundle, bundleName);
+    }
+  }
+  Logger::LogError("LoadAssetBundle has not find " + bundleName);
+  return nullptr;
+}
+
+std::shared_ptr<RefObject> ResourceManager::LoadPrefab(const std::string& path,
+                                                       const std::string& type) {
+  if (!ConfigManager::IsUseAssetBundle) return nullptr;
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::shared_ptr<TimeObject> holder =
+      LoadAssetBundle(AssetBundleManager::Instance()->fullPath2OVPath(path), true);
+  if (holder == nullptr || holder->obj() == nullptr) return nullptr;
+  engine::Asset* asset = holder->obj()->LoadAsset(name, type);
+  return asset != nullptr ? RefObject::Create(asset) : nullptr;
+}
+
+engine::DataAsset* ResourceManager::LoadAsset(const std::string& assetPath) {
+  const std::shared_ptr<RefObject> holder = LoadPrefab(assetPath, "DataAsset");
+  return holder ? dynamic_cast<engine::DataAsset*>(holder->obj()) : nullptr;
+}
+
+engine::Sprite* ResourceManager::LoadSprite(const std::string& path) {
+  if (path.empty() || !ConfigManager::IsUseAssetBundle) return nullptr;
+  const std::string assetPath = AssetBundleManager::Instance()->res2AssetPath(path);
+  engine::DataAsset* asset = LoadAsset(assetPath);
+  if (asset == nullptr) {
+    Logger::Log("null, not found " + assetPath);
+    return nullptr;
+  }
+  auto* wrapped = dynamic_cast<engine::OVSpriteObj*>(asset);
+  if (wrapped == nullptr) {
+    throw std::runtime_error("Specified cast is not valid: the data asset at " + assetPath +
+                             " is a " + asset->TypeName() + ", not an OVSpriteObj");
+  }
+  return wrapped->sprite();
+}
+
+engine::AudioClip* ResourceManager::LoadAudio(const std::string& /*name*/) {
+  return nullptr;
+}
+
+void ResourceManager::LoadPrefabAsync(const std::string& /*path*/, const std::string& /*type*/,
+                                      Callback<std::shared_ptr<RefObject>> /*callback*/) {}
+
+}  // namespace Orvo
