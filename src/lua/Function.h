@@ -57,15 +57,6 @@ void Adopt(Callback<A...>& callback, engine::Object* owner) {
   if (owner != nullptr) callback.SetOwner(owner);
 }
 
-template <class P>
-bool IsArg(lua_State* L, int index) {
-  if constexpr (kStateParam<P>) {
-    return true;
-  } else {
-    return Stack<Bare<P>>::Is(L, index);
-  }
-}
-
 template <class T>
 concept HasTryGet = requires(lua_State* L, bool& ok) {
   Stack<T>::TryGet(L, 1, ok);
