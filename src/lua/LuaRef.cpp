@@ -88,6 +88,9 @@ inline void PushArg(lua_State* L, const ScriptValue& value) {
     case ScriptValue::Kind::Int:
       lua_pushnumber(L, static_cast<lua_Number>(value.AsInt()));
       return;
+    case ScriptValue::Kind::Ref:
+      value.AsRef()->Push(L);
+      return;
     default:
       PushValue(L, value);
   }
