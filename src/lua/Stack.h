@@ -38,6 +38,7 @@ struct LuaState::Registry {
   LuaState* owner = nullptr;
   int proxyCache = LUA_NOREF;  // weak-valued: object slot + 1 -> proxy
   int traceback = LUA_NOREF;   // message handler for calls from C++
+  int caller = LUA_NOREF;      // the thread calls from C++ run on
   int valueMeta[7] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
   struct ClassSlot {
     int metatable = LUA_NOREF;
@@ -69,15 +70,16 @@ struct LuaState::Registry {
 struct LastRegistry {
   lua_State* L = nullptr;
   LuaState::Registry* registry = nullptr;
+  lua_State* caller = nullptr;  // the state's thread of calls from C++, also answered here
 };
 inline LastRegistry g_lastRegistry;
 
 inline LuaState::Registry& RegistryOf(lua_State* L) {
-  if (L == g_lastRegistry.L) return *g_lastRegistry.registry;
+  if (L == g_lastRegistry.L || L == g_lastRegistry.caller) return *g_lastRegistry.registry;
   lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistrySlot);
   auto* registry = static_cast<LuaState::Registry*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  g_lastRegistry = {L, registry};
+  g_lastRegistry = {L, registry, registry->owner->CallerThread()};
   return *registry;
 }
 
