@@ -10,6 +10,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "lua/Class.h"
+#include "lua/Routines.h"
 #include "lua/ScriptError.h"
 #include "support/TestPlayer.h"
 
@@ -186,6 +187,19 @@ TEST_F(BindingTest, CallsFromCppRunOutsideCoroutinesAndCallbacksInsideThemNest) 
   EXPECT_THROW(counter->Fire(3), ScriptError);
   EXPECT_EQ(lua_gettop(state.L()), 0);
   EXPECT_EQ(lua_gettop(state.CallerThread()), 1);  // the handler only
+}
+
+TEST_F(BindingTest, RoutineWaitsOutsideARoutineSayWhereTheyWork) {
+  orvo::lua::BindRoutines(state);
+  EXPECT_NE(Error("Engine.Routine.WaitSeconds(1)").find("only inside a routine"),
+            std::string::npos);
+  state.DoString("function waits() Engine.Routine.WaitFrames(1) end", "t");
+  try {
+    state.GetFunction("waits").Call();
+    ADD_FAILURE() << "a wait outside a routine went through";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(e.Message().find("only inside a routine"), std::string::npos) << e.Message();
+  }
 }
 
 TEST_F(BindingTest, PropertiesFieldsAndEnums) {
