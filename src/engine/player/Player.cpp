@@ -248,11 +248,12 @@ void Player::RunFrameHook() {
   constexpr int list = HookValue - static_cast<int>(Behaviour::Hook::FixedUpdate);
   static_assert(list >= 0 && list < 3, "a per-frame hook");
   // Behaviours registered during the pass wait for the next one; those torn down during it
-  // have emptied their entries. Entries are read afresh: hooks may grow the list.
+  // have emptied their entries (teardown unlists them before it returns). Entries are read
+  // afresh: hooks may grow the list.
   const size_t count = frameLists_[list].size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = frameLists_[list][i];
-    if (b != nullptr && b->started_ && b->live_ && !b->IsTornDown()) b->CallFrameHook<hook>();
+    if (b != nullptr && b->started_ && b->live_) b->CallFrameHook<hook>();
   }
   if (frameListDead_[list] > frameLists_[list].size() / 4 + 16) CompactFrameList(list);
 }
