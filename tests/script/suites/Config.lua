@@ -21,6 +21,17 @@ function suite.settings()
   eq(Orvo.AppConst.GameFrameRate, 30, 'GameFrameRate')
 end
 
+function suite.managersAreNamedAfterTheirClass()
+  for _, class in ipairs({'LoggerManager', 'ConfigManager', 'SavaManager', 'LuaManager'}) do
+    local manager = Orvo[class].Instance
+    eq(manager.name, class, class .. ' is named by its object')
+    eq(manager.gameObject.transform.parent.gameObject.name, 'Orvo', class .. ' under the root')
+  end
+  local thing = Engine.GameObject.New('Thing'):AddComponent('LuaCSCoroutine')
+  thing.name = 'Renamed'
+  eq(thing.gameObject.name, 'Renamed', 'naming a component names its object')
+end
+
 function suite.folders()
   local data = C.BuildInPath
   assert(data:sub(-7) == '/Assets', data)
