@@ -350,19 +350,39 @@ std::vector<FieldRef> SceneFile::AssetRefs(const std::vector<ObjectDescription>&
 
 void SceneFile::CheckAssets(const std::vector<ObjectDescription>& objects,
                             const FieldResolver& resolver, std::string_view origin) {
+  CheckAssetPaths(
+      objects,
+      [&resolver](const FieldRef& ref) { return resolver.AssetAt(ref.path, ref.type) != nullptr; },
+      origin);
+}
+
+void SceneFile::CheckAssetPaths(const std::vector<ObjectDescription>& objects,
+                                const std::function<bool(const FieldRef&)>& exists,
+                                std::string_view origin) {
   for (const ObjectDescription& top : objects) {
     Walk(top, top.name, [&](const ObjectDescription& object, const std::string& path) {
       for (const ComponentDescription& c : object.components) {
         for (const FieldRef& ref : c.refs) {
-          if (ref.kind != FieldRef::Kind::Asset) continue;
-          if (resolver.AssetAt(ref.path, ref.type) == nullptr) {
-            Fail(origin, "object '" + path + "': field '" + ref.field + "'",
-                 "no asset at '" + ref.path + "'");
-          }
+          if (ref.kind != FieldRef::Kind::Asset || exists(ref)) continue;
+          Fail(origin, "object '" + path + "': field '" + ref.field + "'",
+               "no asset at '" + ref.path + "'");
         }
       }
     });
   }
+}
+
+std::vector<FieldRef> SceneFile::FieldRefs(std::string_view json, std::string_view origin) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+  if (doc.HasParseError()) {
+    Fail(origin, "offset " + std::to_string(doc.GetErrorOffset()),
+         rapidjson::GetParseError_En(doc.GetParseError()));
+  }
+  if (!doc.IsObject()) Fail(origin, "top level", "expected a JSON object");
+  std::vector<FieldRef> refs;
+  CollectRefs(doc, "", 0, refs, [origin](const std::string& why) { Fail(origin, "fields", why); });
+  return refs;
 }
 
 }  // namespace engine
