@@ -17,6 +17,11 @@ function(orvo_target_defaults target)
     # RapidJSON's iterators declare comparisons that C++20's reversed operators make ambiguous.
     target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 reports a false overlap inside libstdc++'s string concatenation (GCC bug
+    # 105329), which fails the release build of the benchmarks.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   # RapidJSON's iterator comparisons predate C++20's reversed operators; clang flags every use.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -58,3 +63,34 @@ function(orvo_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} orvo_benchsupport)
   set_property(GLOBAL APPEND PROPERTY ORVO_BENCHES ${name})
 endfunction()
+
+# orvo_project_libs(<var>): the project libraries a test, benchmark or fuzz program links by
+# default: the framework, plus the bindings and native modules when those layers exist.
+function(orvo_project_libs out)
+  set(libs orvo_framework)
+  foreach(lib orvo_bindings orvo_modules)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# orvo_subsystem_dirs(<var>): the first-level folders of the current source folder that hold a
+# program of their own (all but support/). Folders with their own CMakeLists.txt are added here
+# and left out of the result.
+macro(orvo_subsystem_dirs out)
+  set(${out} "")
+  file(GLOB _orvo_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_orvo_dir IN LISTS _orvo_children)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_orvo_dir} OR _orvo_dir STREQUAL "support")
+      continue()
+    endif()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_orvo_dir}/CMakeLists.txt)
+      add_subdirectory(${_orvo_dir})
+    else()
+      list(APPEND ${out} ${_orvo_dir})
+    endif()
+  endforeach()
+endmacro()

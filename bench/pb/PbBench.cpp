@@ -43,6 +43,8 @@ function cj_encode() cjson.encode(book) end
 function dyn_encode() dyn.encode('bench.AddressBook', book) end
 function pb_decode() walk(pb.decode('bench.AddressBook', book_bytes)) end
 function cj_decode() walk(cjson.decode(book_json)) end
+function pb_decode_only() pb.decode('bench.AddressBook', book_bytes) end
+function lazy_bound() pb.decode('bench.LazyBook', book_bytes) end
 function dyn_decode() walk(dyn.decode('bench.AddressBook', book_bytes)) end
 )";
 
@@ -91,6 +93,12 @@ void EncodeDynamic(benchmark::State& state) {
 void DecodeDynamic(benchmark::State& state) {
   Lua().Time(state, "dyn_decode");
 }
+void DecodeOnly(benchmark::State& state) {
+  Lua().Time(state, "pb_decode_only");
+}
+void LazyBound(benchmark::State& state) {
+  Lua().Time(state, "lazy_bound");
+}
 
 }  // namespace
 
@@ -103,3 +111,7 @@ BENCHMARK(EncodeBookSubject)->Name("pb.encode_codec_vs_dynamic/subject");
 BENCHMARK(EncodeDynamic)->Name("pb.encode_codec_vs_dynamic/baseline");
 BENCHMARK(DecodeBookSubject)->Name("pb.decode_codec_vs_dynamic/subject");
 BENCHMARK(DecodeDynamic)->Name("pb.decode_codec_vs_dynamic/baseline");
+// Eager decoding without walking (subject) against the least a lazy decoder must do up front
+// (baseline): walking a lazily decoded book would then decode every person besides.
+BENCHMARK(DecodeOnly)->Name("pb.decode_eager_vs_lazy_bound/subject");
+BENCHMARK(LazyBound)->Name("pb.decode_eager_vs_lazy_bound/baseline");

@@ -7,10 +7,12 @@ class LuaState;
 namespace orvo::bindings {
 
 // One function per subsystem, each in its own file beside this one; Bindings.cpp calls them.
-void BindEngine(lua::LuaState& state);  // Engine.*
-void BindCore(lua::LuaState& state);    // Orvo classes of the application core
-void BindNet(lua::LuaState& state);     // Orvo classes of networking
-void BindScript(lua::LuaState& state);  // the script host, routines, the script loaders
+void BindEngine(lua::LuaState& state);     // Engine.*
+void BindCore(lua::LuaState& state);       // Orvo classes of the application core
+void BindNet(lua::LuaState& state);        // Orvo classes of networking
+void BindPlatform(lua::LuaState& state);   // file utilities, saved settings
+void BindScript(lua::LuaState& state);     // the script host, routines, the script loaders
+void BindHttp(lua::LuaState& state);       // HTTP operations of the network manager (after BindNet)
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
 
 }  // namespace orvo::bindings

@@ -15,6 +15,8 @@ void OpenAll(lua::LuaState& state) {
   BindEngine(state);
   BindCore(state);
   BindNet(state);
+  BindHttp(state);
+  BindPlatform(state);
   BindScript(state);
   BindResources(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES

@@ -2,6 +2,7 @@
 #include "bindings/BindingList.h"
 #include "core/AppConst.h"
 #include "core/ConfigManager.h"
+#include "core/LoggerManager.h"
 #include "lua/Class.h"
 
 namespace orvo::bindings {
@@ -46,6 +47,13 @@ void BindCore(lua::LuaState& state) {
       .Static<&ConfigManager::ToPackagePath>("ToPackagePath")
       .Method<&ConfigManager::AddSearchPath>("AddSearchPath")
       .Method<&ConfigManager::Dispose>("Dispose");
+  using Orvo::LoggerManager;
+  Class<LoggerManager>(state, "Orvo.LoggerManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&LoggerManager::Instance>("Instance")
+      .Static<&LoggerManager::SetLogLevel>("SetLogLevel")
+      .Static<&LoggerManager::SetMessageBox>("SetMessageBox")
+      .Method<&LoggerManager::Dispose>("Dispose");
 }
 
 }  // namespace orvo::bindings

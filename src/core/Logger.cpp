@@ -79,7 +79,7 @@ std::string FormatArg::Format(std::string_view spec) const {
     case 'D':
     case 'd':
       if (!integral) return std::string(spec);
-      if (int_ < 0) return "-" + PadLeft(std::to_string(-int_), precision, '0');
+      if (int_ < 0) return std::string("-").append(PadLeft(std::to_string(-int_), precision, '0'));
       return PadLeft(plain(), precision, '0');
     case 'F':
     case 'f':

@@ -1,6 +1,8 @@
 #include "lua/Class.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace orvo::lua {
 namespace {
@@ -72,6 +74,101 @@ int SharedCollect(lua_State* L) {
   return 0;
 }
 
+const std::vector<const char*>& FieldsOf(char kind) {
+  static const std::vector<const char*> kFields[] = {{"x", "y"},
+                                                     {"x", "y", "z"},
+                                                     {"x", "y", "z", "w"},
+                                                     {"x", "y", "z", "w"},
+                                                     {"r", "g", "b", "a"},
+                                                     {},
+                                                     {"x", "y", "width", "height"}};
+  return kFields[kind - '0'];
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out.append(separator);
+    out.append(part);
+  }
+  return out;
+}
+
+// Lua source of the shim for a shape (see FlatShape): value arguments are passed as their
+// fields, a value result is packed into a new table of its type. Arguments of the wrong kind go
+// to the C function unchanged, which then raises its invalid-arguments error.
+std::string ShimSource(const std::string& shape) {
+  const size_t colon = shape.find(':');
+  const std::string params = shape.substr(1, colon - 1);
+  const char result = shape[colon + 1];
+  std::vector<std::string> names;
+  std::vector<std::string> flat;
+  std::vector<std::string> checks;
+  if (shape[0] == 'm') {
+    names.emplace_back("self");
+    flat.emplace_back("self");
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    std::string p("p");
+    p.append(std::to_string(i + 1));
+    names.push_back(p);
+    if (params[i] == 'a') {
+      flat.push_back(p);
+      continue;
+    }
+    checks.push_back(std::string("type(").append(p).append(") == 'table'"));
+    for (const char* field : FieldsOf(params[i]))
+      flat.push_back(std::string(p).append(".").append(field));
+  }
+  std::string call;
+  if (result >= '0' && result <= '6') {
+    std::vector<std::string> locals;
+    std::vector<std::string> fields;
+    for (const char* field : FieldsOf(result)) {
+      std::string r("r");
+      r.append(std::to_string(locals.size() + 1));
+      fields.push_back(std::string(field).append(" = ").append(r));
+      locals.push_back(std::move(r));
+    }
+    call.append("local ").append(Join(locals, ", ")).append(" = cfn(").append(Join(flat, ", "));
+    call.append(") return setmetatable({").append(Join(fields, ", ")).append("}, m");
+    call.push_back(result);
+    call.append(")");
+  } else {
+    call.append("return cfn(").append(Join(flat, ", ")).append(")");
+  }
+  std::string source(
+      "local cfn, m0, m1, m2, m3, m4, m5, m6 = ... local setmetatable, type = setmetatable, type "
+      "return function(");
+  source.append(Join(names, ", ")).append(") ");
+  if (checks.empty()) {
+    source.append(call);
+  } else {
+    source.append("if ").append(Join(checks, " and ")).append(" then ").append(call);
+    source.append(" end return cfn(").append(Join(names, ", ")).append(")");
+  }
+  return source.append(" end");
+}
+
+int SlotTable(const Registry::ClassSlot& slot, ClassRegistration::Slot which) {
+  using S = ClassRegistration::Slot;
+  switch (which) {
+    case S::Method:
+      return slot.methods;
+    case S::Getter:
+      return slot.getters;
+    case S::Setter:
+      return slot.setters;
+    case S::Static:
+      return slot.table;
+    case S::StaticGetter:
+      return slot.staticGetters;
+    case S::StaticSetter:
+      return slot.staticSetters;
+  }
+  return slot.methods;
+}
+
 }  // namespace
 
 ClassRegistration::ClassRegistration(LuaState& state, ClassInfo& info, std::string_view path)
@@ -140,10 +237,54 @@ void ClassRegistration::Add(Slot which, std::string_view name, lua_CFunction fn)
   lua_rawgeti(L, LUA_REGISTRYINDEX, table);
   lua_pushlstring(L, name.data(), name.size());
   const std::string full = info_.path + "." + std::string(name);
-  lua_pushlstring(L, full.data(), full.size());
-  lua_pushcclosure(L, fn, 1);
+  // Plain C functions call faster than closures; a function bound a second time under another
+  // name keeps that name in an upvalue.
+  auto& names = state_.Classes().names;
+  if (const auto [it, added] = names.emplace(fn, full); added || it->second == full) {
+    lua_pushcfunction(L, fn);
+  } else {
+    lua_pushlstring(L, full.data(), full.size());
+    lua_pushcclosure(L, fn, 1);
+  }
   lua_rawset(L, -3);
   lua_pop(L, 1);
+}
+
+void ClassRegistration::AddFlat(Slot which, std::string_view name, lua_CFunction fn,
+                                const std::string& shape) {
+  lua_State* L = state_.L();
+  Registry& registry = state_.Classes();
+  const std::string full = info_.path + "." + std::string(name);
+  registry.names.emplace(fn, full);
+  // Shims are compiled once per shape and kept in the registry.
+  lua_getfield(L, LUA_REGISTRYINDEX, "orvo.shims");
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, "orvo.shims");
+  }
+  lua_getfield(L, -1, shape.c_str());
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    const std::string source = ShimSource(shape);
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=orvo.shim") != 0) {
+      throw std::logic_error("bad value shim for " + full + ": " + lua_tostring(L, -1));
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, shape.c_str());
+  }
+  lua_pushcfunction(L, fn);
+  for (const int meta : registry.valueMeta)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
+  lua_call(L, 8, 1);
+  // Stack: shims, wrapper.
+  const Registry::ClassSlot& slot = *registry.Find(info_);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, SlotTable(slot, which));
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 3);
 }
 
 void ClassRegistration::AddBase(ClassInfo& base, void* (*cast)(void*)) {

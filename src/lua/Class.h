@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lua/Function.h"
+#include "lua/Shim.h"
 
 namespace orvo::lua {
 
@@ -28,8 +28,10 @@ class ClassRegistration {
 
   ClassRegistration(LuaState& state, ClassInfo& info, std::string_view path);
 
-  // Adds `fn` as a C closure whose upvalue is "<path>.<name>".
+  // Adds `fn` under the name (its path "<path>.<name>" is kept for its error messages).
   void Add(Slot slot, std::string_view name, lua_CFunction fn);
+  // Adds the Lua shim of `shape` around the flat function `fn` (see BindFlat).
+  void AddFlat(Slot slot, std::string_view name, lua_CFunction fn, const std::string& shape);
   // Makes the class a kind of `base`: its proxies find the base's methods and properties.
   void AddBase(ClassInfo& base, void* (*cast)(void*));
   // A table of named numbers under the class ("Orvo.UILayer.LayerType").
@@ -76,6 +78,32 @@ std::shared_ptr<T> Construct(A... args) {
 
 template <class T>
 class Class {
+  // One function with value types crosses them flat, through a shim; overload sets do not.
+  template <auto... Fs>
+  void AddOne(ClassRegistration::Slot slot, std::string_view name) {
+    if constexpr (sizeof...(Fs) == 1) {
+      constexpr auto F = (Fs, ...);
+      const std::string shape = detail::FlatShape<F, T>();
+      if (!shape.empty()) {
+        reg_.AddFlat(slot, name, BindFlat<T, F>(), shape);
+        return;
+      }
+    }
+    reg_.Add(slot, name, Bind<T, Fs...>());
+  }
+  template <auto... Fs>
+  void AddStatic(ClassRegistration::Slot slot, std::string_view name) {
+    if constexpr (sizeof...(Fs) == 1) {
+      constexpr auto F = (Fs, ...);
+      const std::string shape = detail::FlatShape<F, void>();
+      if (!shape.empty()) {
+        reg_.AddFlat(slot, name, BindFlat<void, F>(), shape);
+        return;
+      }
+    }
+    reg_.Add(slot, name, Bind<void, Fs...>());
+  }
+
  public:
   // Registers T at `path` ("Orvo.ForLua"), creating the namespace tables on the way.
   Class(LuaState& state, std::string_view path) : reg_(state, InfoOf<T>(), path) {}
@@ -89,31 +117,31 @@ class Class {
 
   template <auto... Fs>
   Class& Method(std::string_view name) {
-    reg_.Add(ClassRegistration::Slot::Method, name, Bind<T, Fs...>());
+    AddOne<Fs...>(ClassRegistration::Slot::Method, name);
     return *this;
   }
 
   template <auto... Fs>
   Class& Static(std::string_view name) {
-    reg_.Add(ClassRegistration::Slot::Static, name, Bind<void, Fs...>());
+    AddStatic<Fs...>(ClassRegistration::Slot::Static, name);
     return *this;
   }
 
   // Get: a const member function or a free function of T* or T&; Set likewise with one value.
   template <auto Get, auto Set = nullptr>
   Class& Property(std::string_view name) {
-    reg_.Add(ClassRegistration::Slot::Getter, name, Bind<T, Get>());
+    AddOne<Get>(ClassRegistration::Slot::Getter, name);
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) {
-      reg_.Add(ClassRegistration::Slot::Setter, name, Bind<T, Set>());
+      AddOne<Set>(ClassRegistration::Slot::Setter, name);
     }
     return *this;
   }
 
   template <auto Get, auto Set = nullptr>
   Class& StaticProperty(std::string_view name) {
-    reg_.Add(ClassRegistration::Slot::StaticGetter, name, Bind<void, Get>());
+    AddStatic<Get>(ClassRegistration::Slot::StaticGetter, name);
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) {
-      reg_.Add(ClassRegistration::Slot::StaticSetter, name, Bind<void, Set>());
+      AddStatic<Set>(ClassRegistration::Slot::StaticSetter, name);
     }
     return *this;
   }

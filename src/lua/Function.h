@@ -66,39 +66,100 @@ bool IsArg(lua_State* L, int index) {
   }
 }
 
-template <class P>
-Bare<P> GetArg(lua_State* L, int index) {
+template <class T>
+concept HasTryGet = requires(lua_State* L, bool& ok) {
+  Stack<T>::TryGet(L, 1, ok);
+};
+
+// Value types whose fields cross one number per stack slot in the flat form (see Shim).
+template <class T>
+concept FlatValue = requires {
+  ValueFields<T>::kKind;
+};
+
+// Stack slots a parameter takes: none for the state, one per field for a flat value.
+template <class P, bool Flat>
+constexpr int Width() {
   if constexpr (kStateParam<P>) {
-    return L;
+    return 0;
+  } else if constexpr (Flat && FlatValue<Bare<P>>) {
+    return static_cast<int>(std::size(ValueFields<Bare<P>>::kNames));
   } else {
-    return Stack<Bare<P>>::Get(L, index);
+    return 1;
   }
 }
 
-template <class Tuple>
-struct Arity;
-template <class... P>
-struct Arity<std::tuple<P...>> {
-  static constexpr int kLua = ((kStateParam<P> ? 0 : 1) + ... + 0);
-};
+// Converts the argument, clearing `ok` (and returning a default value) when it does not fit.
+template <class P, bool Flat>
+Bare<P> GetArg(lua_State* L, int index, bool& ok) {
+  using T = Bare<P>;
+  if constexpr (kStateParam<P>) {
+    return L;
+  } else if constexpr (Flat && FlatValue<T>) {
+    using F = ValueFields<T>;
+    T v{};
+    for (size_t k = 0; k < std::size(F::kNames); ++k) {
+      v.*F::kMembers[k] = Stack<float>::TryGet(L, index + static_cast<int>(k), ok);
+    }
+    return v;
+  } else if constexpr (HasTryGet<T>) {
+    return Stack<T>::TryGet(L, index, ok);
+  } else {
+    if (!Stack<T>::Is(L, index)) {
+      ok = false;
+      return T{};
+    }
+    return Stack<T>::Get(L, index);
+  }
+}
 
-// Argument positions on the Lua stack: state parameters take none.
-template <class... P, size_t... I>
-constexpr std::array<int, sizeof...(P)> Positions(std::index_sequence<I...>, int first) {
+template <class R, bool Flat>
+int PushResult(lua_State* L, const R& value) {
+  if constexpr (Flat && FlatValue<R>) {
+    using F = ValueFields<R>;
+    for (size_t k = 0; k < std::size(F::kNames); ++k)
+      lua_pushnumber(L, value.*F::kMembers[k]);
+    return static_cast<int>(std::size(F::kNames));
+  } else {
+    Stack<R>::Push(L, value);
+    return 1;
+  }
+}
+
+template <bool Flat, class... P>
+constexpr int LuaArity() {
+  return (Width<P, Flat>() + ... + 0);
+}
+
+// Argument positions on the Lua stack, relative to the first.
+template <bool Flat, class... P, size_t... I>
+constexpr std::array<int, sizeof...(P)> Positions(std::index_sequence<I...>) {
   std::array<int, sizeof...(P)> out{};
-  [[maybe_unused]] int next = first;
-  ((out[I] = next, next += kStateParam<P> ? 0 : 1), ...);
+  [[maybe_unused]] int next = 0;
+  ((out[I] = next, next += Width<P, Flat>()), ...);
   return out;
 }
 
 // How F receives self: not at all (static), as `this`, or as its first argument.
 enum class Pass { None, Member, Pointer, Reference };
 
-// Calls F with self and the arguments at `first`...; pushes results, returns their count.
-template <auto F, Pass How, class Self, class... P, size_t... I>
+// Extra arguments beyond the parameters are accepted only when they are nil.
+inline bool OnlyNilsFrom(lua_State* L, int index) {
+  for (int top = lua_gettop(L); index <= top; ++index) {
+    if (!lua_isnil(L, index)) return false;
+  }
+  return true;
+}
+
+// Calls F with self and the arguments at `first`...; pushes results and returns their count,
+// or -1 (having changed nothing) when the arguments do not fit.
+template <auto F, Pass How, bool Flat, class Self, class... P, size_t... I>
 int Execute(lua_State* L, Self* self, [[maybe_unused]] int first, std::index_sequence<I...> seq) {
-  [[maybe_unused]] constexpr auto pos = Positions<P...>(seq, 0);
-  std::tuple<Bare<P>...> args{GetArg<P>(L, first + pos[I])...};
+  [[maybe_unused]] constexpr auto pos = Positions<Flat, P...>(seq);
+  if (!OnlyNilsFrom(L, first + LuaArity<Flat, P...>())) return -1;
+  bool ok = true;
+  std::tuple<Bare<P>...> args{GetArg<P, Flat>(L, first + pos[I], ok)...};
+  if (!ok) return -1;
   if constexpr (std::is_base_of_v<engine::Object, Self>) {
     (Adopt(std::get<I>(args), self), ...);
   }
@@ -116,22 +177,10 @@ int Execute(lua_State* L, Self* self, [[maybe_unused]] int first, std::index_seq
   if constexpr (std::is_void_v<R>) {
     invoke();
   } else {
-    Stack<Bare<R>>::Push(L, invoke());
-    count = 1;
+    count = PushResult<Bare<R>, Flat>(L, invoke());
   }
   ((kOutParam<P> ? (Stack<Bare<P>>::Push(L, std::get<I>(args)), ++count) : 0), ...);
   return count;
-}
-
-template <class... P, size_t... I>
-bool Match(lua_State* L, int first, [[maybe_unused]] std::index_sequence<I...> seq) {
-  [[maybe_unused]] constexpr auto pos = Positions<P...>(seq, 0);
-  constexpr int lua = Arity<std::tuple<P...>>::kLua;
-  // Extra arguments are accepted only when they are nil.
-  for (int i = first + lua, top = lua_gettop(L); i <= top; ++i) {
-    if (!lua_isnil(L, i)) return false;
-  }
-  return (IsArg<P>(L, first + pos[I]) && ...);
 }
 
 // How F is called: as a static function, or as a method of T (a member function of T or of a
@@ -152,15 +201,8 @@ struct Shape {
   static constexpr bool kMethod = kMember || kFreeMethod;
 };
 
-template <class Tuple>
-struct DropFirst;
-template <class First, class... Rest>
-struct DropFirst<std::tuple<First, Rest...>> {
-  using type = std::tuple<Rest...>;
-};
-
 // Tries one overload. Returns -1 when the arguments do not fit.
-template <auto F, class T>
+template <auto F, class T, bool Flat>
 struct Overload {
   using Tr = Traits<decltype(F)>;
   using S = Shape<F, T>;
@@ -178,35 +220,32 @@ struct Overload {
 
   template <class Self, class... P>
   static int TryWith(lua_State* L, std::type_identity<std::tuple<P...>>) {
-    if (!Match<P...>(L, 2, std::index_sequence_for<P...>{})) return -1;
     Self* self = CheckSelf<std::remove_cv_t<Self>>(L);
-    return Execute<F, Pass::Member, Self, P...>(L, self, 2, std::index_sequence_for<P...>{});
+    return Execute<F, Pass::Member, Flat, Self, P...>(L, self, 2, std::index_sequence_for<P...>{});
   }
 
   template <class... P>
   static int TryStatic(lua_State* L, std::type_identity<std::tuple<P...>>) {
-    if (!Match<P...>(L, 1, std::index_sequence_for<P...>{})) return -1;
-    return Execute<F, Pass::None, void, P...>(L, nullptr, 1, std::index_sequence_for<P...>{});
+    return Execute<F, Pass::None, Flat, void, P...>(L, nullptr, 1, std::index_sequence_for<P...>{});
   }
 
   template <class First, class... P>
   static int TryFree(lua_State* L, std::type_identity<std::tuple<First, P...>>) {
-    if (!Match<P...>(L, 2, std::index_sequence_for<P...>{})) return -1;
     T* self = CheckSelf<T>(L);
     constexpr Pass how = std::is_pointer_v<Bare<First>> ? Pass::Pointer : Pass::Reference;
-    return Execute<F, how, T, P...>(L, self, 2, std::index_sequence_for<P...>{});
+    return Execute<F, how, Flat, T, P...>(L, self, 2, std::index_sequence_for<P...>{});
   }
 };
 
 // The C function scripts call: the first overload whose arguments fit runs. C++ exceptions
 // become Lua errors carrying their message; the error is raised after the catch block ends so
 // that no C++ exception object is alive while Lua unwinds.
-template <class T, auto... Fs>
+template <class T, bool Flat, auto... Fs>
 int Entry(lua_State* L) {
   bool failed = false;
   try {
     int result = -1;
-    ((result < 0 ? (result = Overload<Fs, T>::Try(L)) : 0), ...);
+    ((result < 0 ? (result = Overload<Fs, T, Flat>::Try(L)) : 0), ...);
     if (result >= 0) return result;
   } catch (const std::exception& e) {
     lua_pushstring(L, e.what());
@@ -219,10 +258,18 @@ int Entry(lua_State* L) {
 }  // namespace detail
 
 // A lua_CFunction for the overloads Fs (tried in order). Method overloads are methods of T.
-// Push it as a C closure whose first upvalue is the operation's path (error messages).
+// Registered through ClassRegistration, which records the operation's path for its errors.
 template <class T, auto... Fs>
 constexpr lua_CFunction Bind() {
-  return &detail::Entry<T, Fs...>;
+  return &detail::Entry<T, false, Fs...>;
+}
+
+// The flat form of F: value-type parameters and results cross as one number per field. Scripts
+// reach it through a Lua shim (Shim.h) that unpacks and packs the value tables, which LuaJIT
+// compiles, so no table is read or made on the C side.
+template <class T, auto F>
+constexpr lua_CFunction BindFlat() {
+  return &detail::Entry<T, true, F>;
 }
 
 }  // namespace orvo::lua

@@ -50,7 +50,9 @@ class Reachability {
   std::string KeyText(int index) const {
     if (lua_type(L_, index) == LUA_TSTRING) return std::string(".") + lua_tostring(L_, index);
     if (lua_type(L_, index) == LUA_TNUMBER) {
-      return "[" + std::to_string(static_cast<long long>(lua_tonumber(L_, index))) + "]";
+      std::string text = "[";
+      text += std::to_string(static_cast<long long>(lua_tonumber(L_, index)));
+      return text += "]";
     }
     return std::string("[") + luaL_typename(L_, index) + "]";
   }

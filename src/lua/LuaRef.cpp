@@ -16,7 +16,7 @@ struct LuaRef::Handle {
 };
 
 bool LuaRef::IsValid() const {
-  return handle_ && handle_->core->L != nullptr;
+  return core_ != nullptr && core_->L != nullptr;
 }
 
 void LuaRef::SetLabel(std::string label) const {
@@ -55,6 +55,8 @@ LuaRef LuaRef::FromStack(lua_State* L, int index) {
   lua_pushvalue(L, index);
   const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
   out.handle_ = std::make_shared<Handle>(RegistryOf(L).owner->Core(), ref);
+  out.core_ = out.handle_->core.get();
+  out.ref_ = ref;
   return out;
 }
 
@@ -63,45 +65,53 @@ bool LuaRef::Push(lua_State* L) const {
     lua_pushnil(L);
     return false;
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   return true;
 }
 
 int LuaRef::RegistryRef() const {
-  return IsValid() ? handle_->ref : LUA_NOREF;
+  return IsValid() ? ref_ : LUA_NOREF;
 }
 
 lua_State* LuaRef::State() const {
-  return handle_ ? handle_->core->L : nullptr;
+  return core_ ? core_->L : nullptr;
 }
 
 namespace {
 
-// Calls the function below `nargs` arguments on the stack through the runtime's message
-// handler; on error throws ScriptError, leaving the stack as it was before the function.
-void ProtectedCall(lua_State* L, int nargs, int results) {
-  const int handler = lua_gettop(L) - nargs;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, RegistryOf(L).traceback);
-  lua_insert(L, handler);
-  if (lua_pcall(L, nargs, results, handler) != 0) ThrowScriptError(L, handler - 1);
-  lua_remove(L, handler);
+// The common argument kinds without a call; the rest through PushValue.
+inline void PushArg(lua_State* L, const ScriptValue& value) {
+  switch (value.GetKind()) {
+    case ScriptValue::Kind::Number:
+      lua_pushnumber(L, value.AsNumber());
+      return;
+    case ScriptValue::Kind::Int:
+      lua_pushnumber(L, static_cast<lua_Number>(value.AsInt()));
+      return;
+    default:
+      PushValue(L, value);
+  }
 }
 
 }  // namespace
 
 void LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
-  if (!IsValid()) {
-    if (results > 0) {
-      for (int i = 0; i < results; ++i)
-        lua_pushnil(State());
-    }
-    return;
-  }
-  lua_State* L = State();
-  lua_rawgeti(L, LUA_REGISTRYINDEX, handle_->ref);
+  if (core_ == nullptr) return;
+  lua_State* L = core_->L;
+  if (L == nullptr) return;  // the environment is gone; callers asking for results check first
+  // The message handler goes below the function and is addressed from the top, which spares
+  // reading the stack height on the common path.
+  const int nargs = static_cast<int>(args.size());
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   for (const ScriptValue& arg : args)
-    PushValue(L, arg);
-  ProtectedCall(L, static_cast<int>(args.size()), results);
+    PushArg(L, arg);
+  if (lua_pcall(L, nargs, results, -(nargs + 2)) != 0) ThrowScriptError(L, lua_gettop(L) - 2);
+  if (results == 0) {
+    lua_pop(L, 1);
+  } else {
+    lua_remove(L, -(results + 1));
+  }
 }
 
 LuaRef LuaFunction::InvokeForRef(std::span<const ScriptValue> args) const {

@@ -28,7 +28,11 @@ class LuaRef {
   explicit operator bool() const { return IsValid(); }
   // Set, and its environment still exists.
   bool IsValid() const;
-  void Reset() { handle_.reset(); }
+  void Reset() {
+    handle_.reset();
+    core_ = nullptr;
+    ref_ = -1;
+  }
 
   // Names the holder in leak reports ("LuaLooper.luaUpdate").
   void SetLabel(std::string label) const;
@@ -47,7 +51,11 @@ class LuaRef {
   lua_State* State() const;
 
  protected:
+  // Owns the reference; the state and the reference number are kept here as well, so that
+  // using a reference touches only the (shared, hot) state and not the handle.
   std::shared_ptr<Handle> handle_;
+  StateCore* core_ = nullptr;
+  int ref_ = -1;
 };
 
 // A script function held by C++. Calls are protected: a Lua error becomes a ScriptError with

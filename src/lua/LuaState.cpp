@@ -155,6 +155,7 @@ LuaState::LuaState()
       if (!call.error.empty()) throw ScriptError(call.error, "");
     }
   } catch (...) {
+    if (g_lastRegistry.registry == registry_.get()) g_lastRegistry = {};
     core_->Close();
     lua_close(L_);
     throw;
@@ -162,6 +163,7 @@ LuaState::LuaState()
 }
 
 LuaState::~LuaState() {
+  if (g_lastRegistry.registry == registry_.get()) g_lastRegistry = {};
   core_->Close();
   lua_close(L_);
 }
@@ -180,12 +182,10 @@ void LuaState::OpenRuntime() {
 
   lua_pushcfunction(L, &Traceback);
   registry_->traceback = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (registry_->traceback != kTracebackSlot)
+    throw std::logic_error("unexpected second registry reference");
 
-  lua_newtable(L);
-  lua_newtable(L);
-  lua_pushliteral(L, "v");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
+  NewProxyCache(L);
   registry_->proxyCache = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_pushcfunction(L, &Print);
@@ -250,9 +250,10 @@ void LuaState::OpenRuntime() {
 
 void LuaState::DoString(std::string_view code, std::string_view chunkName) {
   lua_State* L = L_;
-  const std::string name = "@" + std::string(chunkName);
+  std::string name = "@";
+  name += chunkName;
   const int top = lua_gettop(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, registry_->traceback);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
   if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
     std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load the chunk";
     lua_settop(L, top);

@@ -46,8 +46,18 @@ void ThrowScriptError(lua_State* L, int top) {
 }
 
 void RaiseInvalidArguments(lua_State* L) {
-  const char* name = lua_tostring(L, lua_upvalueindex(1));
-  lua_pushfstring(L, "invalid arguments to %s!", name ? name : "?");
+  // A function bound under a second name carries that name as its upvalue; the others are
+  // plain C functions named through the registry's table.
+  std::string name =
+      lua_tostring(L, lua_upvalueindex(1)) ? lua_tostring(L, lua_upvalueindex(1)) : "";
+  lua_Debug ar;
+  if (name.empty() && lua_getstack(L, 0, &ar) && lua_getinfo(L, "f", &ar)) {
+    const lua_CFunction fn = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    const auto& names = RegistryOf(L).names;
+    if (const auto it = names.find(fn); it != names.end()) name = it->second;
+  }
+  lua_pushfstring(L, "invalid arguments to %s!", name.empty() ? "?" : name.c_str());
   lua_error(L);
   __builtin_unreachable();
 }
@@ -64,26 +74,58 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticCla
     return;
   }
   Registry& registry = RegistryOf(L);
-  const int key = static_cast<int>(object->Slot()) + 1;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
-  lua_rawgeti(L, -1, key);
-  if (auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
-      box != nullptr && box->serial == object->Serial()) {
-    lua_remove(L, -2);
-    return;
+  const uint32_t slot = object->Slot();
+  const uint64_t serial = object->Serial();
+  const int key = static_cast<int>(slot) + 1;
+  if (slot < registry.pushed.size() && registry.pushed[slot] == serial) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+    lua_rawgeti(L, -1, key);
+    if (auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1));
+        box != nullptr && box->serial == serial) {
+      lua_remove(L, -2);
+      return;
+    }
+    lua_pop(L, 2);  // collected since: make a new one
+  } else {
+    if (slot >= registry.pushed.size()) registry.pushed.resize(slot + 1 + slot / 2, 0);
+    registry.pushed[slot] = serial;
   }
-  lua_pop(L, 1);
   auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
   const ClassInfo& cls = DynamicClass(registry, *object, staticClass);
   box->magic = kBoxMagic;
   box->kind = BoxHeader::Kind::Object;
   box->cls = &cls;
-  box->slot = object->Slot();
-  box->serial = object->Serial();
+  box->slot = slot;
+  box->serial = serial;
   SetClassMetatable(L, registry, cls);
-  lua_pushvalue(L, -1);
-  lua_rawseti(L, -3, key);
-  lua_remove(L, -2);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+  lua_pushvalue(L, -2);
+  lua_rawseti(L, -2, key);
+  lua_pop(L, 1);
+}
+
+void ForgetProxies(lua_State* L) {
+  Registry& registry = RegistryOf(L);
+  registry.pushed.clear();
+  // Cleared in place: the table keeps its size, as a long-running game's cache does.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, -4);
+  }
+  lua_pop(L, 1);
+}
+
+// A new weak-valued proxy cache.
+void NewProxyCache(lua_State* L) {
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
 }
 
 void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls) {

@@ -30,22 +30,18 @@ class ScriptValue {
   enum class Kind : uint8_t { Nil, Bool, Int, Number, String, Object, Instance, Value, Ref };
   enum class ValueKind : uint8_t { Vector2, Vector3, Vector4, Quaternion, Color, Bounds, Rect };
 
-  ScriptValue() = default;
-  ScriptValue(std::nullptr_t) {}
-  ScriptValue(bool value) : kind_(Kind::Bool) { int_ = value; }
+  ScriptValue() : int_(0) {}
+  ScriptValue(std::nullptr_t) : int_(0) {}
+  ScriptValue(bool value) : kind_(Kind::Bool), int_(value) {}
   template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) ScriptValue(T value)
-      : kind_(Kind::Int) {
-    int_ = static_cast<int64_t>(value);
-  }
+      : kind_(Kind::Int), int_(static_cast<int64_t>(value)) {}
   template <class T>
-  requires std::is_enum_v<T> ScriptValue(T value) : kind_(Kind::Int) {
-    int_ = static_cast<int64_t>(value);
-  }
+  requires std::is_enum_v<T> ScriptValue(T value)
+      : kind_(Kind::Int), int_(static_cast<int64_t>(value)) {}
   template <class T>
-  requires std::is_floating_point_v<T> ScriptValue(T value) : kind_(Kind::Number) {
-    number_ = static_cast<double>(value);
-  }
+  requires std::is_floating_point_v<T> ScriptValue(T value)
+      : kind_(Kind::Number), number_(static_cast<double>(value)) {}
   ScriptValue(std::string_view text) : kind_(Kind::String), text_(text) {}
   ScriptValue(const std::string& text) : kind_(Kind::String), text_(text) {}
   ScriptValue(const char* text) : kind_(text ? Kind::String : Kind::Nil), text_(text ? text : "") {}
@@ -55,16 +51,13 @@ class ScriptValue {
       : ScriptValue(std::span<const uint8_t>(bytes.data(), bytes.size())) {}
   template <class T>
   requires std::derived_from<T, engine::Object> ScriptValue(T* object)
-      : kind_(object ? Kind::Object : Kind::Nil) {
-    object_ = object;
-    type_ = &typeid(T);
-  }
+      : kind_(object ? Kind::Object : Kind::Nil), typed_{object, &typeid(T)} {}
   // Pointers to other classes go through Instance(), never through a conversion to bool.
   template <class T>
   requires(!std::derived_from<T, engine::Object> && !std::is_same_v<std::remove_cv_t<T>, char>)
       ScriptValue(T*)
   = delete;
-  ScriptValue(const LuaRef& ref) : kind_(Kind::Ref) { ref_ = &ref; }
+  ScriptValue(const LuaRef& ref) : kind_(Kind::Ref), ref_(&ref) {}
   ScriptValue(const engine::Vector2& v) : ScriptValue(ValueKind::Vector2, &v) {}
   ScriptValue(const engine::Vector3& v) : ScriptValue(ValueKind::Vector3, &v) {}
   ScriptValue(const engine::Vector4& v) : ScriptValue(ValueKind::Vector4, &v) {}
@@ -80,8 +73,7 @@ class ScriptValue {
     ScriptValue v;
     if (instance != nullptr) {
       v.kind_ = Kind::Instance;
-      v.pointer_ = instance;
-      v.type_ = &typeid(T);
+      v.typed_ = {instance, &typeid(T)};
     }
     return v;
   }
@@ -92,25 +84,30 @@ class ScriptValue {
   int64_t AsInt() const { return int_; }
   double AsNumber() const { return number_; }
   std::string_view AsString() const { return text_; }
-  engine::Object* AsObject() const { return object_; }
-  const void* AsPointer() const { return pointer_; }
-  const std::type_info* Type() const { return type_; }
+  engine::Object* AsObject() const { return static_cast<engine::Object*>(typed_.pointer); }
+  const void* AsPointer() const { return kind_ == Kind::Value ? value_ : typed_.pointer; }
+  const std::type_info* Type() const { return typed_.type; }
   const LuaRef* AsRef() const { return ref_; }
 
  private:
-  ScriptValue(ValueKind kind, const void* value) : kind_(Kind::Value), valueKind_(kind) {
-    pointer_ = value;
-  }
+  ScriptValue(ValueKind kind, const void* value)
+      : kind_(Kind::Value), valueKind_(kind), value_(value) {}
 
+  struct Typed {
+    void* pointer;
+    const std::type_info* type;
+  };
   Kind kind_ = Kind::Nil;
   ValueKind valueKind_ = ValueKind::Vector3;
-  int64_t int_ = 0;
-  double number_ = 0;
-  std::string_view text_;
-  engine::Object* object_ = nullptr;
-  const void* pointer_ = nullptr;
-  const std::type_info* type_ = nullptr;
-  const LuaRef* ref_ = nullptr;
+  // Which member holds the value follows kind_.
+  union {
+    int64_t int_;
+    double number_;
+    std::string_view text_;
+    Typed typed_;
+    const void* value_;
+    const LuaRef* ref_;
+  };
 };
 
 }  // namespace orvo::lua

@@ -31,6 +31,8 @@ ClassInfo& InfoOf() {
 // Registry slot holding the owning state's tables (a light userdata); the first reference a
 // fresh state makes, checked when the state is created.
 inline constexpr int kRegistrySlot = 1;
+// Registry slot of the message handler of calls from C++ (the second reference made).
+inline constexpr int kTracebackSlot = 2;
 
 struct LuaState::Registry {
   LuaState* owner = nullptr;
@@ -49,6 +51,11 @@ struct LuaState::Registry {
   };
   std::vector<ClassSlot> classes;  // by ClassInfo::id
   std::unordered_map<const std::type_info*, const ClassInfo*> byType;
+  // Paths of bound operations for their error messages ("Orvo.ForLua.ConsolePrint").
+  std::unordered_map<lua_CFunction, std::string> names;
+  // Serial of the last object pushed from each slot: an object never pushed needs no cache
+  // lookup.
+  std::vector<uint64_t> pushed;
 
   ClassSlot* Find(const ClassInfo& info) {
     if (info.id >= static_cast<int>(classes.size())) return nullptr;
@@ -57,10 +64,20 @@ struct LuaState::Registry {
   }
 };
 
+// The last state (or coroutine) asked about; the state clears it when it closes. Lua runs on the
+// main thread only.
+struct LastRegistry {
+  lua_State* L = nullptr;
+  LuaState::Registry* registry = nullptr;
+};
+inline LastRegistry g_lastRegistry;
+
 inline LuaState::Registry& RegistryOf(lua_State* L) {
+  if (L == g_lastRegistry.L) return *g_lastRegistry.registry;
   lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistrySlot);
   auto* registry = static_cast<LuaState::Registry*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
+  g_lastRegistry = {L, registry};
   return *registry;
 }
 
@@ -88,11 +105,11 @@ struct SharedBox : BoxHeader {
   std::shared_ptr<void> owner;
 };
 
-// The box at `index`, or null when the value is no proxy of this layer.
+// The box at `index`, or null when the value is no proxy of this layer. (A light userdata has
+// no length, so the size test rules it out.)
 inline BoxHeader* ToBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA) return nullptr;
-  if (lua_objlen(L, index) < sizeof(ObjectBox)) return nullptr;
   auto* box = static_cast<BoxHeader*>(lua_touserdata(L, index));
+  if (box == nullptr || lua_objlen(L, index) < sizeof(ObjectBox)) return nullptr;
   return box->magic == kBoxMagic ? box : nullptr;
 }
 
@@ -106,12 +123,16 @@ inline engine::Object* Resolve(const ObjectBox* box) {
 // new one of the most derived bound class (the static class when the dynamic one is unbound).
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticClass);
 void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls);
+// Drops the proxy cache, so that every object is new to scripts again (existing proxies stay
+// valid but lose their identity with later ones). Benchmarks use it.
+void ForgetProxies(lua_State* L);
+// Pushes a new, empty proxy cache table (weak values).
+void NewProxyCache(lua_State* L);
 void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls);
 
 // Raises a Lua error with the message (never returns).
 [[noreturn]] void RaiseError(lua_State* L, const std::string& message);
-// "invalid arguments to <name>!" where <name> is the bound operation's path, kept as the
-// first upvalue of the C closure.
+// "invalid arguments to <name>!" where <name> is the running bound operation's path.
 [[noreturn]] void RaiseInvalidArguments(lua_State* L);
 [[noreturn]] void RaiseDestroyed(lua_State* L, const ClassInfo& cls);
 
@@ -170,6 +191,16 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  // One API call on the common path: only a zero needs a second look.
+  static T TryGet(lua_State* L, int i, bool& ok) {
+    const lua_Number n = lua_tonumber(L, i);
+    if (n == 0 && lua_type(L, i) != LUA_TNUMBER) ok = false;
+    if constexpr (std::is_integral_v<T>) {
+      return static_cast<T>(static_cast<int64_t>(n));
+    } else {
+      return static_cast<T>(n);
+    }
+  }
   static T Get(lua_State* L, int i) {
     if constexpr (std::is_integral_v<T>) {
       return static_cast<T>(static_cast<int64_t>(lua_tonumber(L, i)));
@@ -301,6 +332,16 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
     if (lua_isnoneornil(L, i)) return true;
     BoxHeader* box = ToBox(L, i);
     return box != nullptr && box->cls->IsA(&InfoOf<std::remove_cv_t<T>>());
+  }
+  static T* TryGet(lua_State* L, int i, bool& ok) {
+    if (lua_isnoneornil(L, i)) return nullptr;
+    BoxHeader* box = ToBox(L, i);
+    if (box == nullptr || !box->cls->IsA(&InfoOf<std::remove_cv_t<T>>())) {
+      ok = false;
+      return nullptr;
+    }
+    bool destroyed = false;
+    return FromBox<std::remove_cv_t<T>>(box, destroyed);
   }
   // Null for nil and for a destroyed object.
   static T* Get(lua_State* L, int i) {

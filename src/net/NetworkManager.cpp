@@ -73,4 +73,18 @@ void NetworkManager::OnDestroy() {
   TcpClient().Dispose();
 }
 
+void NetworkManager::HttpGet(std::string url, OVHttpClient::HttpCallback callback, int timeOut) {
+  OVHttpClient::HttpGet(std::move(url), std::move(callback), timeOut);
+}
+
+void NetworkManager::HttpPost(std::string url, std::string postData,
+                              OVHttpClient::HttpCallback callback, int timeOut) {
+  OVHttpClient::HttpPost(std::move(url), std::move(postData), std::move(callback), timeOut);
+}
+
+void NetworkManager::HttpPost2(std::string url, std::string postData,
+                               OVHttpClient::HttpCallback callback, int timeOut) {
+  OVHttpClient::HttpPost2(std::move(url), std::move(postData), std::move(callback), timeOut);
+}
+
 }  // namespace Orvo

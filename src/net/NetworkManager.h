@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/MonoSingleton.h"
+#include "net/OVHttpClient.h"
 #include "net/OVTcpClient.h"
 
 namespace Orvo {
@@ -39,6 +40,16 @@ class NetworkManager : public MonoSingleton<NetworkManager> {
   static void SetMaxPacketSize(int64_t size);
 
   static int GetServerMode();
+
+  // HTTP requests run on this manager's scene object and stop with it (OVHttpClient); the
+  // callback gets (1, body) or (0, error text). timeOut is in seconds.
+  static constexpr int kDefaultHttpTimeOut = 5;
+  static void HttpGet(std::string url, OVHttpClient::HttpCallback callback,
+                      int timeOut = kDefaultHttpTimeOut);
+  static void HttpPost(std::string url, std::string postData, OVHttpClient::HttpCallback callback,
+                       int timeOut = kDefaultHttpTimeOut);
+  static void HttpPost2(std::string url, std::string postData, OVHttpClient::HttpCallback callback,
+                        int timeOut = kDefaultHttpTimeOut);
 
   // Closes the connection if there is one; the close event is delivered by a later tick.
   void Dispose() override;

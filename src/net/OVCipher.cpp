@@ -55,35 +55,40 @@ size_t DecodeVector(uint8_t* keys, uint8_t* data, size_t i, size_t end, uint8_t&
 
 void OVCipher::Encode(OVKeyState& keys, uint8_t* data, size_t length) {
   if (length == 0) return;
-  // The key state lives in registers and the chain per byte is c[i-1] -> add -> xor -> add:
-  // q = p[i] ^ i and the key update sit beside it.
-  uint8_t k[8];
-  std::memcpy(k, keys.data(), 8);
-  uint8_t c = U8(data[0] ^ k[0]);
-  data[0] = c;
-  size_t i = 1;
-  auto step = [&](size_t pos, uint8_t& key) {
-    const uint8_t q = U8(data[pos] ^ U8(pos));
-    const uint8_t t = U8(key + c);
-    key = U8(t ^ U8(pos));
-    c = U8(c + U8(q ^ t));
-    data[pos] = c;
+  // The chain per byte is c[i-1] -> add -> xor -> add -> c[i]: q = p[i] ^ i and the key update
+  // sit beside it. Values are kept in 32-bit registers without masking: sums and xors carry
+  // upwards only, so the low byte is always right, and masking would lengthen the chain.
+  uint32_t c = static_cast<uint32_t>(data[0] ^ keys[0]);
+  data[0] = U8(c);
+  auto step = [&c, data](size_t pos, uint32_t& key) {
+    const uint32_t q = data[pos] ^ static_cast<uint32_t>(pos);
+    const uint32_t t = key + c;
+    key = t ^ static_cast<uint32_t>(pos);
+    c += q ^ t;
+    data[pos] = U8(c);
   };
+  uint32_t k[8];
+  for (size_t j = 0; j < 8; ++j)
+    k[j] = keys[j];
+  size_t i = 1;
   for (; i < length && (i & 7) != 0; ++i)
     step(i, k[i & 7]);
+  uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7];
   for (; i + 8 <= length; i += 8) {
-    step(i, k[0]);
-    step(i + 1, k[1]);
-    step(i + 2, k[2]);
-    step(i + 3, k[3]);
-    step(i + 4, k[4]);
-    step(i + 5, k[5]);
-    step(i + 6, k[6]);
-    step(i + 7, k[7]);
+    step(i, k0);
+    step(i + 1, k1);
+    step(i + 2, k2);
+    step(i + 3, k3);
+    step(i + 4, k4);
+    step(i + 5, k5);
+    step(i + 6, k6);
+    step(i + 7, k7);
   }
+  k[0] = k0, k[1] = k1, k[2] = k2, k[3] = k3, k[4] = k4, k[5] = k5, k[6] = k6, k[7] = k7;
   for (; i < length; ++i)
     step(i, k[i & 7]);
-  std::memcpy(keys.data(), k, 8);
+  for (size_t j = 0; j < 8; ++j)
+    keys[j] = U8(k[j]);
 }
 
 void OVCipher::Decode(OVKeyState& keys, uint8_t* data, size_t length) {

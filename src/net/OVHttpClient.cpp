@@ -4,6 +4,7 @@
 
 #include "core/Logger.h"
 #include "engine/web/WebRequest.h"
+#include "net/NetworkManager.h"
 
 namespace Orvo {
 
@@ -24,6 +25,26 @@ engine::RoutineHandle OVHttpClient::Start(engine::Behaviour& host, const char* e
   if (!callback)
     throw std::invalid_argument(std::string("OVHttpClient.") + entry + " needs a callback");
   return host.StartRoutine(std::move(routine));
+}
+
+void OVHttpClient::HttpGet(std::string url, HttpCallback callback, int timeOut) {
+  HttpGet(*NetworkManager::Instance(), std::move(url), std::move(callback), timeOut);
+}
+
+void OVHttpClient::HttpPost(std::string url, std::string postData, HttpCallback callback,
+                            int timeOut) {
+  HttpPost(*NetworkManager::Instance(), std::move(url), std::move(postData), std::move(callback),
+           timeOut);
+}
+
+void OVHttpClient::HttpPost2(std::string url, std::string postData, HttpCallback callback,
+                             int timeOut) {
+  HttpPost2(*NetworkManager::Instance(), std::move(url), std::move(postData), std::move(callback),
+            timeOut);
+}
+
+void OVHttpClient::GetFile(std::string url, HttpCallback callback) {
+  GetFile(*NetworkManager::Instance(), std::move(url), std::move(callback));
 }
 
 engine::RoutineHandle OVHttpClient::HttpGet(engine::Behaviour& host, std::string url,

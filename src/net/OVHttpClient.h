@@ -28,8 +28,15 @@ class OVHttpClient {
   // leaves only each request's own time-out. Applies to requests started afterwards.
   static inline int StallTimeOut = 0;
 
-  // The entry points start their routine on host. Each throws std::invalid_argument when the
-  // callback is empty. timeOut is in seconds; 0 or less means none.
+  // The class-level entry points start their routine on the network manager's scene object.
+  // Each throws std::invalid_argument when the callback is empty. timeOut is in seconds; 0 or
+  // less means none.
+  static void HttpGet(std::string url, HttpCallback callback, int timeOut);
+  static void HttpPost(std::string url, std::string postData, HttpCallback callback, int timeOut);
+  static void HttpPost2(std::string url, std::string postData, HttpCallback callback, int timeOut);
+  static void GetFile(std::string url, HttpCallback callback);
+
+  // The same on any host behaviour; the handle identifies the routine.
   static engine::RoutineHandle HttpGet(engine::Behaviour& host, std::string url,
                                        HttpCallback callback, int timeOut);
   static engine::RoutineHandle HttpPost(engine::Behaviour& host, std::string url,

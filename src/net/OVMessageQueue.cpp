@@ -13,6 +13,7 @@ OVMessageQueue::OVMessageQueue(bool isRecycled, int capacity) : isRecycled_(isRe
 void OVMessageQueue::Add(OVBytes o) {
   const std::lock_guard lock(mutex_);
   messageList_.push_back(std::move(o));
+  count_.store(messageList_.size(), std::memory_order_release);
 }
 
 void OVMessageQueue::Get(std::vector<OVBytes>& bytesList) {
@@ -20,11 +21,7 @@ void OVMessageQueue::Get(std::vector<OVBytes>& bytesList) {
   bytesList.insert(bytesList.end(), std::make_move_iterator(messageList_.begin()),
                    std::make_move_iterator(messageList_.end()));
   messageList_.clear();
-}
-
-bool OVMessageQueue::Empty() const {
-  const std::lock_guard lock(mutex_);
-  return messageList_.empty();
+  count_.store(0, std::memory_order_release);
 }
 
 void OVMessageQueue::Dispose() {
@@ -37,6 +34,7 @@ void OVMessageQueue::Dispose(bool isRecycled) {
   for (OVBytes& array : messageList_)
     OVBufferTool::RecycleBuffer(std::move(array));
   messageList_.clear();
+  count_.store(0, std::memory_order_release);
 }
 
 }  // namespace Orvo

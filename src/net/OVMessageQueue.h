@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -21,7 +23,9 @@ class OVMessageQueue {
   // Appends every queued array to `bytesList` in arrival order (behind what it holds) and
   // empties the queue. The queue keeps its storage, so steady use does not allocate.
   void Get(std::vector<OVBytes>& bytesList);
-  bool Empty() const;
+  // True when nothing is queued. A consumer that asks every frame (or in a tight loop) does not
+  // take the lock for it, so it never holds up the producer.
+  bool Empty() const { return count_.load(std::memory_order_acquire) == 0; }
 
   // Dispose(IsRecycled()).
   void Dispose();
@@ -32,6 +36,7 @@ class OVMessageQueue {
  private:
   mutable std::mutex mutex_;
   std::vector<OVBytes> messageList_;
+  std::atomic<size_t> count_{0};  // messageList_.size(), changed under the lock
   const bool isRecycled_;
 };
 

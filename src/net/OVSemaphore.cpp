@@ -4,11 +4,14 @@ namespace Orvo {
 
 void OVSemaphore::DecreaseResCount(int count) {
   std::unique_lock lock(resObj_);
-  available_.wait(lock, [&] { return resCount_ >= count; });
+  available_.wait(lock, [&] { return resCount_.load() >= count; });
   resCount_ -= count;
 }
 
 bool OVSemaphore::TryDecreaseResCount(int count) {
+  // A thread that polls for work does not take the lock (and so never holds up the thread
+  // raising the count) until there is something to take.
+  if (resCount_.load(std::memory_order_acquire) < count) return false;
   const std::lock_guard lock(resObj_);
   if (resCount_ < count) return false;
   resCount_ -= count;
@@ -26,8 +29,7 @@ void OVSemaphore::IncreaseResCount(int count) {
 }
 
 int OVSemaphore::ResCount() const {
-  const std::lock_guard lock(resObj_);
-  return resCount_;
+  return resCount_.load();
 }
 
 }  // namespace Orvo

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,7 +24,8 @@ class OVSemaphore {
   int ResCount() const;
 
  private:
-  int resCount_ = 0;
+  // Changed only under the lock; read without it to test cheaply whether waiting is needed.
+  std::atomic<int> resCount_{0};
   mutable std::mutex resObj_;
   std::condition_variable available_;
 };

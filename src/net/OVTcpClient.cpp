@@ -28,13 +28,18 @@ namespace {
 // How long a socket thread waits in one poll before it looks at its run flag again. Closing
 // shuts the socket down first, which ends the wait at once; the bound only covers the rare
 // stop that comes without it.
-constexpr int kPollMs = 100;
+constexpr int kPollMs = 250;
 // Bytes the receive thread makes room for before each read.
 constexpr int kReadChunk = 65536;
 // How long the send thread keeps looking for more work before it sleeps on the semaphore:
 // a reply to the last packet usually comes within this time, and the wake-up of a sleeping
 // thread would cost more than the look.
 constexpr auto kSendSpin = std::chrono::microseconds(50);
+// The same for the receive thread: right after data, it looks for more without sleeping in
+// poll for this long (replies tend to follow requests closely).
+constexpr auto kRecvSpin = std::chrono::microseconds(50);
+// Sends closer together than this are a burst (see Send).
+constexpr auto kBurstGap = std::chrono::microseconds(10);
 constexpr int kHeaderSize = 10;
 
 void SetNonBlocking(int fd) {
@@ -182,8 +187,38 @@ void OVTcpClient::ConnectTimeout() {
 void OVTcpClient::Send(uint16_t code, std::span<const uint8_t> data) {
   OVBytes packet = packSendData(code, data);
   OVEncoderDecoder::Encode(packet);
+  // A packet that follows the previous one closely is part of a burst: the send thread writes
+  // bursts in batches, with fewer system calls than one write per packet.
+  const auto now = std::chrono::steady_clock::now();
+  const bool quiet = now - lastSend_ > kBurstGap;
+  lastSend_ = now;
+  if (quiet && TryWriteNow(packet)) {
+    OVBufferTool::RecycleBuffer(std::move(packet));
+    return;
+  }
   sendMsgQuene_.Add(std::move(packet));
   sendSemaphore_.IncreaseResCount();
+}
+
+bool OVTcpClient::TryWriteNow(const OVBytes& packet) {
+  // With nothing queued and the send thread not writing, the packet goes straight out: a
+  // request then costs no hand-over to another thread. Anything else (a busy send thread, a
+  // full socket, an error) leaves the packet to the send thread, which reports failures.
+  if (status_.load() != OVSocketState::Connected || !sendWorking_ || !socket_) return false;
+  const std::unique_lock write(writeLock_, std::try_to_lock);
+  if (!write.owns_lock() || !sendMsgQuene_.Empty()) return false;
+  const ssize_t n =
+      ::send(socket_->Fd(), packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n <= 0) return false;
+  if (static_cast<size_t>(n) < packet.size()) {
+    // The rest goes first in the queue; the send thread cannot write before this lock is gone.
+    OVBytes rest =
+        OVBufferTool::GetBuffer(static_cast<int>(packet.size() - static_cast<size_t>(n)));
+    std::copy(packet.begin() + n, packet.end(), rest.begin());
+    sendMsgQuene_.Add(std::move(rest));
+    sendSemaphore_.IncreaseResCount();
+  }
+  return true;
 }
 
 OVBytes OVTcpClient::packSendData(uint16_t code, std::span<const uint8_t> body) {
@@ -280,13 +315,16 @@ void OVTcpClient::sendRunning(int fd) {
   while (sendWorking_) {
     if (!WaitForSendWork() || !sendWorking_) break;
     if (sendMsgQuene_.Empty()) continue;
-    sendMsgQuene_.Get(batch);
-    try {
-      WriteBatch(fd, batch);
-    } catch (const OVSocketClosedError& e) {
-      if (sendWorking_) AddSocketEvent(0, OVSocketError::ERROR_1, e.what());
-    } catch (const std::exception& e) {
-      AddSocketEvent(0, OVSocketError::ERROR_2, e.what());
+    {
+      const std::lock_guard write(writeLock_);
+      sendMsgQuene_.Get(batch);
+      try {
+        WriteBatch(fd, batch);
+      } catch (const OVSocketClosedError& e) {
+        if (sendWorking_) AddSocketEvent(0, OVSocketError::ERROR_1, e.what());
+      } catch (const std::exception& e) {
+        AddSocketEvent(0, OVSocketError::ERROR_2, e.what());
+      }
     }
     for (OVBytes& array : batch)
       OVBufferTool::RecycleBuffer(std::move(array));
@@ -351,13 +389,14 @@ void OVTcpClient::recvRunning(int fd) {
   OVLoopBuffer loop(OVSocketConst::maxRecvBufferSize);
   int want = 0;          // bytes the pending packet still needs
   bool stopped = false;  // the connection has ended: nothing more will come
+  std::chrono::steady_clock::time_point lastData{};
   while (recvWorking_) {
     if (stopped) {
       WaitForStop();
       continue;
     }
     try {
-      RecvPass(fd, loop, want, stopped);
+      RecvPass(fd, loop, want, stopped, lastData);
     } catch (const OVSocketClosedError& e) {
       stopped = true;
       // The client itself is closing: the end it sees is its own doing.
@@ -375,8 +414,10 @@ void OVTcpClient::recvRunning(int fd) {
   LeaveThread();
 }
 
-void OVTcpClient::RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped) {
-  const short revents = PollOne(fd, POLLIN, kPollMs);
+void OVTcpClient::RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped,
+                           std::chrono::steady_clock::time_point& lastData) {
+  const bool spinning = std::chrono::steady_clock::now() - lastData < kRecvSpin;
+  const short revents = PollOne(fd, POLLIN, spinning ? 0 : kPollMs);
   if (revents == 0 || !recvWorking_) return;
   try {
     // Room for a whole pending packet at once, so that a large one is not copied at every
@@ -399,6 +440,7 @@ void OVTcpClient::RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped)
                              SocketErrorText("recv", error) + ")");
   }
   loop.WriteMove(static_cast<int>(received));
+  lastData = std::chrono::steady_clock::now();
   want = DoReceive(loop);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,10 @@ namespace Orvo {
 // Tick delivers them on the main thread.
 //
 // Main thread: Connect, Send, Close, Dispose, Tick and the connection routine. The socket
-// threads exist from a successful connect to the next close; both wait in poll or on the send
-// semaphore with bounded time-outs, so an idle connection costs no CPU.
+// threads exist from a successful connect to the next close: the receive thread waits in poll
+// with a bounded time-out, the send thread sleeps on the send semaphore (raised to stop it), so
+// an idle connection costs no CPU. When nothing is queued and the send thread is idle, Send
+// writes a lone packet itself, in order with the send thread's writes.
 class OVTcpClient {
  public:
   using CodeCallback = std::function<void(int code)>;
@@ -93,13 +96,15 @@ class OVTcpClient {
   // Resolves, creates the socket and waits for the connection; true when connected.
   bool OpenConnection(OVAddressChooser::Family family);
   void ConnectTimeout();
+  bool TryWriteNow(const OVBytes& packet);
   void DoClose();
   void startThreads();
   void ClearRunFlags();
   void stopThreads();
   void sendRunning(int fd);
   void recvRunning(int fd);
-  void RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped);
+  void RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped,
+                std::chrono::steady_clock::time_point& lastData);
   bool WaitForSendWork();
   void WriteBatch(int fd, std::vector<OVBytes>& batch);
   void WaitForStop();
@@ -129,6 +134,10 @@ class OVTcpClient {
   std::atomic<bool> sendWorking_{false};
   std::atomic<bool> recvWorking_{false};
   std::mutex stopMutex_;
+  // Held by whoever writes to the socket: the send thread for a batch, or Send for a packet
+  // written at once; keeps the byte stream in the order of the Send calls.
+  std::mutex writeLock_;
+  std::chrono::steady_clock::time_point lastSend_{};  // main thread
   std::condition_variable stopSignal_;
 
   std::vector<OVBytes> tempMsgList_;

@@ -109,30 +109,24 @@ R Guarded(std::string_view line, R failure, Body&& body, const Context&... conte
   }
 }
 
-bool WriteReplacing(const char* line, const std::string& outFile, std::string_view data) {
-  if (outFile.empty()) return false;
-  return Guarded(
-      line, false,
-      [&] {
-        RequireFileOrMissing(outFile);
-        CreateParentFolder(outFile);
-        FileIO::Reset(outFile);
-        FileIO::Replace(outFile, data);
-        return true;
-      },
-      outFile);
-}
+enum class WriteMode { Replace, Append, AppendWithoutReset };
 
-bool AppendLines(const char* line, const std::string& outFile,
-                 const std::vector<std::string>& outLines, bool reset) {
+// The Safe writes: create the folder if needed, reset the file unless told not to, then replace
+// or append.
+bool WriteFile(const char* line, const std::string& outFile, std::string_view data,
+               WriteMode mode) {
   if (outFile.empty()) return false;
   return Guarded(
       line, false,
       [&] {
         RequireFileOrMissing(outFile);
         CreateParentFolder(outFile);
-        if (reset) FileIO::Reset(outFile);
-        FileIO::Append(outFile, JoinLines(outLines));
+        if (mode != WriteMode::AppendWithoutReset) FileIO::Reset(outFile);
+        if (mode == WriteMode::Replace) {
+          FileIO::Replace(outFile, data);
+        } else {
+          FileIO::Append(outFile, data);
+        }
         return true;
       },
       outFile);
@@ -249,29 +243,31 @@ void FileUtil::DeleteDirectory(const std::string& dirPath) {
 
 bool FileUtil::SafeWriteAllBytes(const std::string& outFile, const std::vector<uint8_t>& outBytes) {
   const std::string_view data(reinterpret_cast<const char*>(outBytes.data()), outBytes.size());
-  return WriteReplacing("SafeWriteAllBytes failed! path = {0} with err = {1}", outFile, data);
+  return WriteFile("SafeWriteAllBytes failed! path = {0} with err = {1}", outFile, data,
+                   WriteMode::Replace);
 }
 
 bool FileUtil::SafeWriteAllLines(const std::string& outFile,
                                  const std::vector<std::string>& outLines) {
-  return WriteReplacing("SafeWriteAllLines failed! path = {0} with err = {1}", outFile,
-                        JoinLines(outLines));
+  return WriteFile("SafeWriteAllLines failed! path = {0} with err = {1}", outFile,
+                   JoinLines(outLines), WriteMode::Replace);
 }
 
 bool FileUtil::SafeAppendAllLines(const std::string& outFile,
                                   const std::vector<std::string>& outLines) {
-  return AppendLines("SafeAppendAllLines failed! path = {0} with err = {1}", outFile, outLines,
-                     true);
+  return WriteFile("SafeAppendAllLines failed! path = {0} with err = {1}", outFile,
+                   JoinLines(outLines), WriteMode::Append);
 }
 
 bool FileUtil::SafeAppendAllLines2(const std::string& outFile,
                                    const std::vector<std::string>& outLines) {
-  return AppendLines("SafeAppendAllLines2 failed! path = {0} with err = {1}", outFile, outLines,
-                     false);
+  return WriteFile("SafeAppendAllLines2 failed! path = {0} with err = {1}", outFile,
+                   JoinLines(outLines), WriteMode::AppendWithoutReset);
 }
 
 bool FileUtil::SafeWriteAllText(const std::string& outFile, std::string_view text) {
-  return WriteReplacing("SafeWriteAllText failed! path = {0} with err = {1}", outFile, text);
+  return WriteFile("SafeWriteAllText failed! path = {0} with err = {1}", outFile, text,
+                   WriteMode::Replace);
 }
 
 std::optional<std::vector<uint8_t>> FileUtil::SafeReadAllBytes(const std::string& inFile) {

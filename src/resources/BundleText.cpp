@@ -1,24 +1,29 @@
 #include "resources/BundleText.h"
 
-#include <stdexcept>
+#include <sys/stat.h>
 
+#include "core/Logger.h"
 #include "engine/assets/BundleError.h"
 #include "engine/assets/BundleFile.h"
-#include "engine/console/Console.h"
 
 namespace Orvo {
 
 std::optional<std::vector<uint8_t>> BundleText::Read(const std::string& bundlePath,
-                                                     const std::string& assetName) {
-  std::optional<engine::BundleFile> file;
+                                                     const std::string& assetName,
+                                                     bool missingIsAbsent) {
+  struct stat st {};
+  if (!missingIsAbsent && ::stat(bundlePath.c_str(), &st) != 0) return std::nullopt;
+  std::optional<engine::BundleFile> bundle;
   try {
-    file.emplace(engine::BundleFile::Open(bundlePath));
+    bundle.emplace(engine::BundleFile::Open(bundlePath));
   } catch (const engine::BundleError& e) {
-    // As the engine reports a bundle it cannot open; the caller goes on with the next entry.
-    engine::Console::LogError(e.what());
+    // On the device a package path that does not open simply is not there. Anywhere else the
+    // file exists, so it is damaged (a broken download, say): it is skipped so that the next
+    // search path can serve, and said so in the log.
+    if (!missingIsAbsent) Logger::LogError(e.what());
     return std::nullopt;
   }
-  const std::string text = file->Text(assetName);  // throws when there is no such text asset
+  const std::string text = bundle->Text(assetName);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 

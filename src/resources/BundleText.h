@@ -6,12 +6,15 @@
 
 namespace Orvo {
 
-// Reads one text asset out of a bundle file and closes the bundle again (assets already read
-// stay): nothing when the file cannot be opened as a bundle; an error (std::runtime_error) when
-// it opens but holds no text asset of that name.
+// Reads one text asset out of a bundle file; the bundle is closed again before returning
+// (the bytes read stay). A bundle without a text asset of that name is an error
+// (engine::BundleError). A missing file is nothing; a file that does not open as a bundle is
+// nothing with one error line, or nothing silently when `missingIsAbsent` (the device, where
+// package files cannot be tested before opening).
 struct BundleText {
   static std::optional<std::vector<uint8_t>> Read(const std::string& bundlePath,
-                                                  const std::string& assetName);
+                                                  const std::string& assetName,
+                                                  bool missingIsAbsent);
 };
 
 }  // namespace Orvo

@@ -1,51 +1,22 @@
 #include "resources/ResourceManager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <stdexcept>
 
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "core/Paths.h"
 #include "engine/player/Application.h"
+#include "platform/FileUtil.h"
+#include "resources/AssetBundleManager.h"
+#include "resources/BundleNames.h"
 #include "resources/BundleText.h"
-#include "resources/ScriptFiles.h"
 
 namespace Orvo {
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// The bundle-name parts of modules and descriptors (every "/" and backslash to "_", lower
-// case; descriptors lower case only), converted once per name.
-const std::string& LuaBundlePart(const std::string& luaPath) {
-  static std::map<std::string, std::string> cache;
-  auto it = cache.find(luaPath);
-  if (it == cache.end()) {
-    std::string part = luaPath;
-    std::replace(part.begin(), part.end(), '/', '_');
-    std::replace(part.begin(), part.end(), '\\', '_');
-    it = cache.emplace(luaPath, Lower(std::move(part))).first;
-  }
-  return it->second;
-}
-
-const std::string& PbBundlePart(const std::string& pbPath) {
-  static std::map<std::string, std::string> cache;
-  auto it = cache.find(pbPath);
-  if (it == cache.end()) it = cache.emplace(pbPath, Lower(pbPath)).first;
-  return it->second;
-}
-
 std::string Fill(const std::string& pattern, const std::string& name) {
-  std::string out = pattern;
-  if (const size_t at = out.find('?'); at != std::string::npos) out.replace(at, 1, name);
-  return out;
+  return BundleNames::Fill(pattern, name);
 }
 
 // Asset-bundle mode: the first search entry that yields a bundle with the text asset.
@@ -58,9 +29,10 @@ std::optional<std::vector<uint8_t>> FromBundles(const std::vector<std::string>& 
     const std::string full = Fill(pattern, bundlePart);
     if (tried) tried->push_back(full);
     if (!ResourceManager::IsLoadFromThisPath(full)) continue;
-    // Off the device the package is a folder, whose files can be tested before opening.
-    if (!android && !ScriptFiles::Exists(full)) continue;
-    if (auto bytes = BundleText::Read(full, assetName)) return bytes;
+    // Off the device the package is a folder, whose files can be tested before opening; on the
+    // device a bundle that does not open means "not here".
+    if (!android && !FileUtil::IsExist(full)) continue;
+    if (auto bytes = BundleText::Read(full, assetName, android)) return bytes;
   }
   return std::nullopt;
 }
@@ -72,7 +44,7 @@ std::optional<std::vector<uint8_t>> FromFiles(const std::vector<std::string>& pa
   for (const std::string& pattern : patterns) {
     const std::string full = Fill(pattern, name);
     if (tried) tried->push_back(full);
-    if (ScriptFiles::Exists(full)) return ScriptFiles::Read(full);
+    if (FileUtil::IsExist(full)) return FileUtil::SafeReadAllBytes(full);
   }
   return std::nullopt;
 }
@@ -94,7 +66,7 @@ std::optional<std::vector<uint8_t>> ResourceManager::FindScript(std::string& fil
   const std::string assetName = slash == std::string::npos ? filepath : filepath.substr(slash + 1);
   const std::vector<std::string>& patterns = ConfigManager::Instance()->LuaSearchPaths();
   if (ConfigManager::IsUseAssetBundle) {
-    filepath = LuaBundlePart(filepath);
+    filepath = AssetBundleManager::Instance()->luaPath2OVPath(filepath);
     return FromBundles(patterns, filepath, assetName, tried);
   }
   return FromFiles(patterns, filepath, tried);
@@ -103,14 +75,15 @@ std::optional<std::vector<uint8_t>> ResourceManager::FindScript(std::string& fil
 std::optional<std::vector<uint8_t>> ResourceManager::LoadProtoBuf(const std::string& pbName) {
   const std::vector<std::string>& patterns = ConfigManager::Instance()->PbSearchPaths();
   if (ConfigManager::IsUseAssetBundle) {
-    return FromBundles(patterns, PbBundlePart(pbName), pbName, nullptr);
+    return FromBundles(patterns, AssetBundleManager::Instance()->pbPath2OVPath(pbName), pbName,
+                       nullptr);
   }
   return FromFiles(patterns, pbName, nullptr);
 }
 
 bool ResourceManager::IsLoadFromThisPath(const std::string& fullpath) {
   const std::string root = ConfigManager::WriteablePathRoot();
-  if (!root.empty() && fullpath.rfind(root, 0) == 0) return ScriptFiles::Exists(fullpath);
+  if (!root.empty() && fullpath.rfind(root, 0) == 0) return FileUtil::IsExist(fullpath);
   return true;
 }
 

@@ -32,7 +32,8 @@ class ThreadManager : public MonoSingleton<ThreadManager> {
   std::shared_ptr<OVThread> NewThread(OVThreadRunning running, OVThreadCallback callback);
   // Queues an action for the main thread's next tick, after that tick's worker events. An
   // action that throws leaves the tick (the engine reports it); the actions queued behind it
-  // run on the next tick. Any thread.
+  // run on the next tick. Any thread, given a pointer to the manager taken on the main thread
+  // (Instance is main-thread only) while the manager lives.
   void AddActionForEngineMainThread(Action a);
 
   // Live workers in creation order. Main thread.

@@ -122,7 +122,9 @@ TEST_F(PbTest, EncodeErrorsNameTheProblem) {
       {"pb.encode('test.All', {i32 = 2^31})",
        "test.All.i32: number 2147483648.000000 is out of range"},
       {"pb.encode('test.All', {u32 = -1})", "test.All.u32: number -1.000000 is out of range"},
-      {"pb.encode('test.All', {u64 = 2^64})", "out of range"},
+      {"pb.encode('test.All', {u64 = 2^65})", "out of range"},
+      {"pb.encode('test.All', {i64 = 2^64})", "out of range"},
+      {"pb.encode('test.All', {f64 = -1})", "out of range"},
       {"pb.encode('test.All', {i64 = 0/0})", "out of range"},
       {"pb.encode('test.All', {str = {}})", "test.All.str: string expected, got table"},
       {"pb.encode('test.All', {inner = 5})", "test.All.inner: table expected, got number"},
@@ -261,6 +263,18 @@ TEST_F(PbTest, RoundTripsThroughExtract) {
        "return pb.encode('test.All', pb.decode('test.All', b)) == b",
        "true"},
       {"return pb.extract({x = 1}).x", "1"},
+      // Reading an absent sub-message does not make it present; writing into it does.
+      {"local t = pb.decode('test.All', '') local _ = t.inner.x "
+       "return pb.encode('test.All', t) == '', rawget(pb.extract(t), 'inner')",
+       "true, nil"},
+      {"local t = pb.decode('test.All', '') t.inner.x = 3 "
+       "return pb.encode('test.All', t) == pb.encode('test.All', {inner = {x = 3}}), "
+       "pb.extract(t).inner.x",
+       "true, 3"},
+      {"local t = pb.decode('test.All', pb.encode('test.All', {inner = {}})) "
+       "return pb.encode('test.All', t) == pb.encode('test.All', {inner = {}}), "
+       "rawget(pb.extract(t), 'inner') ~= nil",
+       "true, true"},
   });
 }
 
@@ -306,6 +320,13 @@ TEST_F(PbTest, ScalarEdgeValues) {
        "2^11",
        "true"},
       {"return pb.decode('test.All', pb.encode('test.All', {f = 0.1})).f == 0.1", "false"},
+      // The largest 64-bit values round up to 2^63 and 2^64, which encode takes as the largest.
+      {"return pb.encode('test.All', {u64 = 2^64}) == "
+       "'\\32\\255\\255\\255\\255\\255\\255\\255\\255\\255\\1'",
+       "true"},
+      {"local b = '\\24\\255\\255\\255\\255\\255\\255\\255\\255\\127' "
+       "local t = pb.decode('test.All', b) return t.i64 == 2^63, pb.encode('test.All', t) == b",
+       "true, true"},
       {"return pb.decode('test.All', pb.encode('test.All', {d = 0/0})).d ~= "
        "pb.decode('test.All', pb.encode('test.All', {d = 0/0})).d",
        "true"},

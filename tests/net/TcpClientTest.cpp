@@ -79,6 +79,17 @@ TEST_F(TcpClientTest, ALargeReplySplitOverManyWritesArrivesWhole) {
   EXPECT_TRUE(seen.closes.empty());
 }
 
+TEST_F(TcpClientTest, RepliesThatFillTheReceiveBufferExactlyAreNoError) {
+  // 131072 bytes is the receive buffer's first size: a read can fill it to the last byte.
+  auto server = StartServer(wire, "on 5 reply 6 fill:131062:11 ; reply 7 fill:131062:22");
+  ASSERT_TRUE(rig.ConnectAndWait(server->Port()));
+  rig.Client().Send(5, Body("fill it"));
+  ASSERT_TRUE(rig.PumpUntil([&] { return seen.packets.size() == 2; }));
+  EXPECT_EQ(seen.packets[0].second, std::vector<uint8_t>(131062, 0x11));
+  EXPECT_EQ(seen.packets[1].second, std::vector<uint8_t>(131062, 0x22));
+  EXPECT_TRUE(seen.closes.empty());
+}
+
 TEST_F(TcpClientTest, ServerFaultsArriveAsTheirEventCodes) {
   struct Case {
     const char* name;

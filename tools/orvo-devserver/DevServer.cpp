@@ -47,16 +47,9 @@ DevServer::~DevServer() {
 
 void DevServer::Listen() {
   if (listenFd_ >= 0) return;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
+  const AddressList list = Resolve(settings_.host, settings_.port, true);
+  const addrinfo* found = list.get();
   const std::string port = std::to_string(settings_.port);
-  if (const int rc = getaddrinfo(settings_.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    throw std::runtime_error("cannot resolve '" + settings_.host + "': " + gai_strerror(rc));
-  }
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
   const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error(Errno("socket"));
   const int on = 1;

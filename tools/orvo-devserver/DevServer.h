@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PacketStream.h"
+#include "Peer.h"
 #include "ReplyScript.h"
 
 namespace orvo::devserver {
@@ -55,13 +56,7 @@ class DevServer {
     std::chrono::steady_clock::time_point due;
     bool closeAfter = false;
   };
-  struct Connection {
-    int fd = -1;
-    std::unique_ptr<PacketStream> stream;
-    std::vector<uint8_t> in;
-    size_t inOffset = 0;
-    std::vector<uint8_t> out;
-    size_t outOffset = 0;
+  struct Connection : Peer {
     std::deque<Pending> later;
     bool closing = false;  // close once `out` is written
     bool dead = false;

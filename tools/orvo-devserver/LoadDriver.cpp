@@ -1,5 +1,7 @@
 #include "LoadDriver.h"
 
+#include "Peer.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,13 +19,7 @@
 namespace orvo::devserver {
 namespace {
 
-struct Client {
-  int fd = -1;
-  std::unique_ptr<PacketStream> stream;
-  std::vector<uint8_t> in;
-  size_t inOffset = 0;
-  std::vector<uint8_t> out;
-  size_t outOffset = 0;
+struct Client : Peer {
   int sent = 0;
   int received = 0;
   bool failed = false;
@@ -33,15 +29,9 @@ struct Client {
 };
 
 int ConnectTo(const LoadSettings& settings) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
+  const AddressList list = Resolve(settings.host, settings.port, false);
+  const addrinfo* found = list.get();
   const std::string port = std::to_string(settings.port);
-  if (const int rc = getaddrinfo(settings.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    throw std::runtime_error("cannot resolve '" + settings.host + "': " + gai_strerror(rc));
-  }
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
   const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || ::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
     const std::string error = std::strerror(errno);

@@ -24,24 +24,24 @@ std::vector<uint8_t> ParseHex(const std::string& digits, const std::string& what
   return bytes;
 }
 
-void ParseBody(const std::string& spec, ReplyAction& action) {
-  if (spec == "same") {
+void ParseBody(const std::string& word, ReplyAction& action) {
+  if (word == "same") {
     action.bodyKind = ReplyAction::BodyKind::Same;
-  } else if (spec == "empty") {
+  } else if (word == "empty") {
     action.body.clear();
-  } else if (spec.rfind("text:", 0) == 0) {
-    action.body.assign(spec.begin() + 5, spec.end());
-  } else if (spec.rfind("hex:", 0) == 0) {
-    action.body = ParseHex(spec.substr(4), "hex body");
-  } else if (spec.rfind("fill:", 0) == 0) {
-    const size_t colon = spec.find(':', 5);
+  } else if (word.rfind("text:", 0) == 0) {
+    action.body.assign(word.begin() + 5, word.end());
+  } else if (word.rfind("hex:", 0) == 0) {
+    action.body = ParseHex(word.substr(4), "hex body");
+  } else if (word.rfind("fill:", 0) == 0) {
+    const size_t colon = word.find(':', 5);
     if (colon == std::string::npos) throw std::invalid_argument("fill needs fill:<count>:<byte>");
-    const uint64_t count = ParseNumber(spec.substr(5, colon - 5), "fill count", 1u << 30);
+    const uint64_t count = ParseNumber(word.substr(5, colon - 5), "fill count", 1u << 30);
     const auto byte =
-        static_cast<uint8_t>(ParseNumber("0x" + spec.substr(colon + 1), "fill byte", 255));
+        static_cast<uint8_t>(ParseNumber("0x" + word.substr(colon + 1), "fill byte", 255));
     action.body.assign(count, byte);
   } else {
-    throw std::invalid_argument("unknown body '" + spec + "' (text:, hex:, fill:, same, empty)");
+    throw std::invalid_argument("unknown body '" + word + "' (text:, hex:, fill:, same, empty)");
   }
 }
 

@@ -231,7 +231,9 @@ int LuaDefault(lua_State* L) {
     PbEnv env(L);
     const PbMessage& message = CheckMessage(env, 1, "default");
     if (lua_isnoneornil(L, 2)) {
-      env.PushDefaultTable(message);
+      lua_newtable(L);
+      env.PushMeta(message);
+      lua_setmetatable(L, -2);
       return 1;
     }
     luaL_checktype(L, 2, LUA_TTABLE);
@@ -266,6 +268,10 @@ void Extract(PbEnv& env, int table, int depth) {
           if (lua_istable(L, -1)) Extract(env, lua_gettop(L), depth + 1);
           lua_pop(L, 1);
         }
+      } else if (env.IsUntouchedAbsent(value)) {
+        lua_pushnil(L);
+        lua_replace(L, value);
+        lua_rawset(L, table);  // read but never written: absent again
       } else {
         Extract(env, value, depth + 1);
       }

@@ -80,6 +80,7 @@ class Encoder {
       Repeated(field, value, depth);
     } else if (field.type == FieldType::Message) {
       if (!lua_istable(L_, value)) FailType(L_, field, value, "table");
+      if (env_.IsUntouchedAbsent(value)) return;
       out_.Tag(static_cast<std::uint32_t>(field.number), kWireLength);
       const std::size_t mark = out_.BeginLength();
       Message(*field.message, value, depth + 1);
@@ -177,13 +178,27 @@ class Encoder {
   }
 
   // An integer field's value, truncated toward zero and checked against [low, high).
-  double Integer(const PbField& field, int value, double low, double high) {
+  double Integer(const PbField& field, int value, double low, double high,
+                 bool highIncluded = false) {
     const double number = std::trunc(Number(field, value));
-    if (!(number >= low && number < high)) {
+    if (!(number >= low && (number < high || (highIncluded && number == high)))) {
       Fail(field.fullName,
            "number " + std::to_string(lua_tonumber(L_, value)) + " is out of range");
     }
     return number;
+  }
+
+  // 64-bit values travel as doubles, and the largest ones round up to 2^63 or 2^64 on the way
+  // in; those are taken as the largest value, so whatever decode gives back encodes again.
+  std::int64_t Int64(const PbField& field, int value) {
+    constexpr double k2p63 = 9223372036854775808.0;
+    const double number = Integer(field, value, -k2p63, k2p63, true);
+    return number >= k2p63 ? INT64_MAX : static_cast<std::int64_t>(number);
+  }
+  std::uint64_t UInt64(const PbField& field, int value) {
+    constexpr double k2p64 = 18446744073709551616.0;
+    const double number = Integer(field, value, 0, k2p64, true);
+    return number >= k2p64 ? UINT64_MAX : static_cast<std::uint64_t>(number);
   }
 
   std::int32_t EnumNumber(const PbField& field, int value) {
@@ -206,8 +221,6 @@ class Encoder {
   void Value(const PbField& field, int value) {
     constexpr double k2p31 = 2147483648.0;
     constexpr double k2p32 = 4294967296.0;
-    constexpr double k2p63 = 9223372036854775808.0;
-    constexpr double k2p64 = 18446744073709551616.0;
     switch (field.type) {
       case FieldType::Double: {
         const double number = Number(field, value);
@@ -229,34 +242,32 @@ class Encoder {
             static_cast<std::int64_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::Int64:
-        out_.Varint(static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Varint(static_cast<std::uint64_t>(Int64(field, value)));
         return;
       case FieldType::UInt32:
         out_.Varint(static_cast<std::uint64_t>(Integer(field, value, 0, k2p32)));
         return;
       case FieldType::UInt64:
-        out_.Varint(static_cast<std::uint64_t>(Integer(field, value, 0, k2p64)));
+        out_.Varint(UInt64(field, value));
         return;
       case FieldType::SInt32:
         out_.Varint(ZigZag(static_cast<std::int64_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::SInt64:
-        out_.Varint(ZigZag(static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Varint(ZigZag(Int64(field, value)));
         return;
       case FieldType::Fixed32:
         out_.Fixed32(static_cast<std::uint32_t>(Integer(field, value, 0, k2p32)));
         return;
       case FieldType::Fixed64:
-        out_.Fixed64(static_cast<std::uint64_t>(Integer(field, value, 0, k2p64)));
+        out_.Fixed64(UInt64(field, value));
         return;
       case FieldType::SFixed32:
         out_.Fixed32(static_cast<std::uint32_t>(
             static_cast<std::int32_t>(Integer(field, value, -k2p31, k2p31))));
         return;
       case FieldType::SFixed64:
-        out_.Fixed64(static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(Integer(field, value, -k2p63, k2p63))));
+        out_.Fixed64(static_cast<std::uint64_t>(Int64(field, value)));
         return;
       case FieldType::Bool:
         if (lua_isboolean(L_, value)) {

@@ -32,7 +32,7 @@ int ReadAbsent(lua_State* L) {
   lua_pop(L, 1);
   if (messageId > 0) {
     PbEnv env(L);
-    env.PushDefaultTable(env.schema().message(messageId));
+    env.PushAbsentTable(env.schema().message(messageId));
   } else {
     lua_newtable(L);
   }
@@ -180,17 +180,33 @@ void PbEnv::PushScalarDefault(const PbField& field) {
 }
 
 void PbEnv::PushMeta(const PbMessage& message) {
-  lua_rawgeti(L_, slot(kMetas), message.id);
+  PushMetaVariant(message, message.id);
+}
+
+void PbEnv::PushAbsentMeta(const PbMessage& message) {
+  PushMetaVariant(message, -message.id);
+}
+
+// Both variants of a type are built together: metas[id] for decoded tables, metas[-id] for the
+// stand-ins of absent sub-messages (marked __pbabsent), and metas[metatable] = id for both.
+void PbEnv::PushMetaVariant(const PbMessage& message, int key) {
+  lua_rawgeti(L_, slot(kMetas), key);
   if (!lua_isnil(L_, -1)) return;
   lua_pop(L_, 1);
   const int meta = lua_gettop(L_) + 1;
   lua_createtable(L_, 0, 1);
-  // Cached before it is filled in, so a message type that contains itself finds it.
-  lua_pushvalue(L_, meta);
-  lua_rawseti(L_, slot(kMetas), message.id);
-  lua_pushvalue(L_, meta);
-  lua_pushinteger(L_, message.id);
-  lua_rawset(L_, slot(kMetas));
+  const int absent = meta + 1;
+  lua_createtable(L_, 0, 2);
+  lua_pushboolean(L_, 1);
+  lua_setfield(L_, absent, "__pbabsent");
+  // Cached before they are filled in, so a message type that contains itself finds them.
+  for (const auto& [index, id] : {std::pair{meta, message.id}, std::pair{absent, -message.id}}) {
+    lua_pushvalue(L_, index);
+    lua_rawseti(L_, slot(kMetas), id);
+    lua_pushvalue(L_, index);
+    lua_pushinteger(L_, message.id);
+    lua_rawset(L_, slot(kMetas));
+  }
 
   for (int i = 1; i <= kUpvalues; ++i)
     lua_pushvalue(L_, slot(static_cast<Slot>(i)));
@@ -212,7 +228,23 @@ void PbEnv::PushMeta(const PbMessage& message) {
     }
   }
   lua_pushcclosure(L_, ReadAbsent, kUpvalues + 2);
+  lua_pushvalue(L_, -1);
   lua_setfield(L_, meta, "__index");
+  lua_setfield(L_, absent, "__index");
+  lua_settop(L_, key > 0 ? meta : absent);
+  if (key < 0) lua_remove(L_, meta);
+}
+
+bool PbEnv::IsUntouchedAbsent(int index) const {
+  if (!lua_getmetatable(L_, index)) return false;
+  lua_getfield(L_, -1, "__pbabsent");
+  const bool absent = lua_toboolean(L_, -1) != 0;
+  lua_pop(L_, 2);
+  if (!absent) return false;
+  lua_pushnil(L_);
+  if (lua_next(L_, index) == 0) return true;
+  lua_pop(L_, 2);
+  return false;
 }
 
 const PbMessage* PbEnv::TypeOfTable(int index) const {
@@ -223,9 +255,9 @@ const PbMessage* PbEnv::TypeOfTable(int index) const {
   return id > 0 ? &schema().message(id) : nullptr;
 }
 
-void PbEnv::PushDefaultTable(const PbMessage& message) {
+void PbEnv::PushAbsentTable(const PbMessage& message) {
   lua_newtable(L_);
-  PushMeta(message);
+  PushAbsentMeta(message);
   lua_setmetatable(L_, -2);
 }
 

@@ -47,7 +47,9 @@ class PbEnv {
   // Each pushes one table, built on first use and cached afterwards.
   void PushShape(const PbMessage& message);  // [i] = name of field i, [name] = i
   void PushMeta(const PbMessage& message);   // metatable of decoded tables: defaults on read
-  void PushEnumTable(const PbEnum& type);    // [name] = number, [number] = first name
+  // The same for the stand-in of an absent sub-message, which is not written while empty.
+  void PushAbsentMeta(const PbMessage& message);
+  void PushEnumTable(const PbEnum& type);  // [name] = number, [number] = first name
 
   // Pushes the default value of a scalar or enum field.
   void PushScalarDefault(const PbField& field);
@@ -55,14 +57,19 @@ class PbEnv {
   // The message type whose metatable the table at `index` carries, or nullptr.
   const PbMessage* TypeOfTable(int index) const;
 
-  // Pushes a new empty table that reads as `message` with every field at its default.
-  void PushDefaultTable(const PbMessage& message);
+  // Pushes a new empty stand-in for an absent `message` (every field reads its default).
+  void PushAbsentTable(const PbMessage& message);
+
+  // Whether the table at `index` is the stand-in of an absent sub-message that nothing has been
+  // written into since: reading `t.sub` creates one, and must not make `sub` present.
+  bool IsUntouchedAbsent(int index) const;
 
  private:
   enum Slot { kState = 1, kNames = 2, kShapes = 3, kMetas = 4, kEnums = 5 };
   int slot(Slot s) const { return first_ < 0 ? lua_upvalueindex(s) : first_ + s - 1; }
   // Message ids are stored as themselves, enum ids negated; 0 when the name is unknown.
   int FindId(int index) const;
+  void PushMetaVariant(const PbMessage& message, int key);
 
   lua_State* L_;
   PbState* state_;

@@ -1,0 +1,12 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace orvo::bench {
+
+// Heap allocations made through operator new in this process while counting is on (any
+// thread). The replacement operators live in AllocationCounter.cpp.
+inline std::atomic<bool> countAllocations{false};
+inline std::atomic<uint64_t> allocations{0};
+
+}  // namespace orvo::bench

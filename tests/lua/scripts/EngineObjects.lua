@@ -1,0 +1,119 @@
+-- Engine types for scripts: finding, creating, moving and destroying objects; time,
+-- application and screen.
+local T = {}
+
+function T.CreateFindAndName()
+  local go = Engine.GameObject.New('Hero')
+  assert(go.name == 'Hero' and go.activeSelf and go.activeInHierarchy)
+  assert(Engine.GameObject.Find('Hero') == go)
+  go.name = 'Renamed'
+  assert(Engine.GameObject.Find('Hero') == nil and Engine.GameObject.Find('Renamed') == go)
+  go:SetActive(false)
+  assert(not go.activeSelf and Engine.GameObject.Find('Renamed') == nil)
+  assert(Engine.GameObject.New().name == 'New Game Object')
+  assert(type(go:GetInstanceID()) == 'number')
+end
+
+function T.IdentityAndTableKeys()
+  local go = Engine.GameObject.New('Key')
+  local t = go.transform
+  assert(rawequal(t, go.transform) and rawequal(t.gameObject, go))
+  local seen = {[go] = 'yes'}
+  assert(seen[Engine.GameObject.Find('Key')] == 'yes')
+end
+
+function T.TransformHierarchy()
+  local parent = Engine.GameObject.New('Parent').transform
+  local a = Engine.GameObject.New('A').transform
+  local b = Engine.GameObject.New('B').transform
+  a:SetParent(parent)
+  b.parent = parent
+  assert(parent.childCount == 2 and parent:GetChild(0) == a and parent:GetChild(1) == b)
+  assert(parent:GetChild(5) == nil)
+  b:SetAsFirstSibling()
+  assert(b:GetSiblingIndex() == 0 and a:GetSiblingIndex() == 1)
+  assert(parent:Find('A') == a and a.root == parent and a:IsChildOf(parent))
+  parent.position = Vector3.New(10, 0, 0)
+  assert(a.position == Vector3.New(10, 0, 0))
+  a:SetParent(nil, true)
+  assert(a.parent == nil and a.position == Vector3.New(10, 0, 0))
+end
+
+function T.ComponentsByName()
+  local go = Engine.GameObject.New('Host')
+  local host = go:AddComponent('LuaCSCoroutine')
+  assert(go:GetComponent('LuaCSCoroutine') == host and host.gameObject == go)
+  assert(host.enabled and host.isActiveAndEnabled)
+  host.enabled = false
+  assert(not host.isActiveAndEnabled)
+  local ok, err = pcall(go.AddComponent, go, 'NoSuchType')
+  assert(not ok and err:find("no component type named 'NoSuchType'"), err)
+  assert(go:GetComponent('Transform') == go.transform)
+end
+
+function T.DestroyIsDeferredAndLeavesNullProxies()
+  local go = Engine.GameObject.New('Doomed')
+  local t = go.transform
+  Engine.Object.Destroy(go)
+  assert(not IsNull(go))  -- gone at the end of the frame
+  StepFrames(1)
+  assert(IsNull(go) and IsNull(t))
+  local ok, err = pcall(function() return go.name end)
+  assert(not ok and err:find('attempt to use a destroyed GameObject'), err)
+  ok, err = pcall(t.SetParent, t, nil)
+  assert(not ok and err:find('attempt to use a destroyed Transform'), err)
+  Engine.Object.Destroy(go)  -- a second destroy of a dead object is ignored
+  assert(IsNull(nil) and not IsNull({}))
+end
+
+function T.InstantiateCopiesTheTree()
+  local original = Engine.GameObject.New('Original')
+  local child = Engine.GameObject.New('Child')
+  child.transform:SetParent(original.transform)
+  child.transform.localPosition = Vector3.New(0, 1, 0)
+  original:AddComponent('LuaCSCoroutine')
+  local copy = Engine.Object.Instantiate(original)
+  assert(copy ~= original and copy.name == 'Original')
+  assert(copy.transform.childCount == 1)
+  assert(copy.transform:GetChild(0).localPosition == Vector3.New(0, 1, 0))
+  assert(copy:GetComponent('LuaCSCoroutine') ~= nil)
+  local under = Engine.Object.Instantiate(child, original.transform)
+  assert(under.transform.parent == original.transform)
+end
+
+function T.TimeApplicationScreen()
+  local frame = Engine.Time.frameCount
+  StepFrames(2)
+  assert(Engine.Time.frameCount == frame + 2)
+  assert(math.abs(Engine.Time.deltaTime - 0.1) < 1e-6)
+  Engine.Time.timeScale = 0.5
+  StepFrames(1)
+  assert(math.abs(Engine.Time.deltaTime - 0.05) < 1e-6 and math.abs(Engine.Time.unscaledDeltaTime - 0.1) < 1e-6)
+  Engine.Time.timeScale = 1
+  local ok = pcall(function() Engine.Time.frameCount = 3 end)
+  assert(not ok)
+  assert(Engine.Application.dataPath:find('Assets$'))
+  assert(Engine.Application.platform == Engine.RuntimePlatform.DesktopEditor)
+  assert(Engine.Application.platformName == 'editor' and Engine.Application.isEditor)
+  Engine.Application.targetFrameRate = 30
+  assert(Engine.Application.targetFrameRate == 30)
+  assert(Engine.Screen.width > 0 and Engine.Screen.height > 0)
+  Engine.Screen.sleepTimeout = -1
+  assert(Engine.Screen.sleepTimeout == -1)
+  ok = pcall(Engine.Screen.SetResolution, 0, 10)
+  assert(not ok)
+end
+
+function T.RectTransformValues()
+  local go = Engine.GameObject.New('ui')
+  assert(go.transform.anchorMin == nil)  -- a plain transform has no rect values
+end
+
+function T.BuiltinModulesAndLuaJitLibraries()
+  assert(type(bit.band) == 'function' and type(jit.version) == 'string' and type(ffi) == 'nil')
+  assert(type(require('ffi').new) == 'function')
+  local json = require 'rapidjson'
+  assert(type(json.encode) == 'function')
+end
+
+return T
