@@ -3,11 +3,11 @@
 // res.load_warm: the same load with every bundle in the pool, against the cold load.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -28,17 +28,18 @@ constexpr const char* kTemplatePath = "Assets/OVAssets/UI/Bench.tpl";
 // A minimal valid PNG: 1×1, RGBA.
 std::string OnePixelPng() {
   const unsigned char png[] = {
-      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-      0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
-      0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
-      0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
-      0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+      0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+      0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+      0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
   return std::string(reinterpret_cast<const char*>(png), sizeof(png));
 }
 
 void Write(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A game folder with the template, five sprite textures it shows, and the manifest; a Player in
@@ -59,9 +60,10 @@ class Game {
       writer.Add(name, engine::AssetType::Texture2D, OnePixelPng());
       Write(bundles / bundle, writer.Build());
       files_.push_back(bundles / bundle);
-      children += std::string(i ? "," : "") + R"({"name": "Icon)" + std::to_string(i) +
-                  R"(", "components": [{"type": "Image", "fields": {"sprite": {"$asset": "Assets/OVAssets/UI/)" +
-                  name + R"(", "type": "Sprite"}}}]})";
+      children +=
+          std::string(i ? "," : "") + R"({"name": "Icon)" + std::to_string(i) +
+          R"(", "components": [{"type": "Image", "fields": {"sprite": {"$asset": "Assets/OVAssets/UI/)" +
+          name + R"(", "type": "Sprite"}}}]})";
       manifest += std::string(i ? "," : "") + "\"" + bundle + "\"";
     }
     manifest += "]}}";
@@ -98,7 +100,8 @@ class Game {
   // scene load would.
   void Release() {
     Orvo::AutoReleasePool* pool = Orvo::AutoReleasePool::Instance();
-    for (const auto& [name, holder] : pool->ObjDic()) holder->Delete();
+    for (const auto& [name, holder] : pool->ObjDic())
+      holder->Delete();
     engine::TimeState& time = player_->TimeValues();
     const int64_t frame = time.frameCount;
     time.frameCount = 100;
@@ -119,7 +122,8 @@ template <class F>
 void Timed(benchmark::State& state, F&& body) {
   const auto start = std::chrono::steady_clock::now();
   body();
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  state.SetIterationTime(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void ColdLoad(benchmark::State& state) {
@@ -166,7 +170,10 @@ void WarmLoad(benchmark::State& state) {
 }
 
 BENCHMARK(ColdLoad)->Name("res.load_cold/subject")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadFiles)->Name("res.load_cold/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadFiles)
+    ->Name("res.load_cold/baseline")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WarmLoad)->Name("res.load_warm/subject")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ColdLoad)->Name("res.load_warm/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond);
 

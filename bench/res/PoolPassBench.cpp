@@ -25,10 +25,11 @@ void PoolPass(benchmark::State& state) {
         engine::Bundle::Open(name, std::make_unique<engine::MemoryBundleSource>()), name));
   }
   auto* texture = engine::Asset::Create<engine::Texture2D>(1, 1, std::vector<uint8_t>(4, 0));
-  for (int i = 0; i < 10000; ++i) Orvo::RefObject::Create(texture)->DecreaseRefCount();
+  for (int i = 0; i < 10000; ++i)
+    Orvo::RefObject::Create(texture)->DecreaseRefCount();
   engine::TimeState& time = player.TimeValues();
-  time.frameCount = 100;      // a frame that scans the asset holders
-  time.deltaTime = 1e-6;      // ages the bundles without running any out
+  time.frameCount = 100;  // a frame that scans the asset holders
+  time.deltaTime = 1e-6;  // ages the bundles without running any out
 
   orvo::bench::res::heapAllocations = 0;
   orvo::bench::res::countHeap = true;
@@ -36,7 +37,8 @@ void PoolPass(benchmark::State& state) {
   orvo::bench::res::countHeap = false;
   const long allocations = orvo::bench::res::heapAllocations.load();
 
-  for (auto _ : state) pool->ReleasePass();
+  for (auto _ : state)
+    pool->ReleasePass();
   state.counters["VALUE res.pool_pass_allocs"] = static_cast<double>(allocations);
 }
 BENCHMARK(PoolPass)->Name("res.pool_pass")->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneFile.h"
 
+#include "engine/content/JsonFields.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -16,19 +18,11 @@ namespace engine {
 namespace {
 
 using Value = rapidjson::Value;
+using json::StringMember;
+using json::Text;
 
 [[noreturn]] void Fail(std::string_view origin, const std::string& where, const std::string& why) {
   throw SceneFileError(std::string(origin) + ": " + where + ": " + why);
-}
-
-std::string_view Text(const Value& v) {
-  return {v.GetString(), v.GetStringLength()};
-}
-
-const Value* StringMember(const Value& v, const char* name) {
-  if (!v.IsObject()) return nullptr;
-  const auto it = v.FindMember(name);
-  return it != v.MemberEnd() && it->value.IsString() ? &it->value : nullptr;
 }
 
 // Collects the references in a component's fields, refusing nesting deeper than the limit
