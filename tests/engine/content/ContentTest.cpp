@@ -48,6 +48,8 @@ TEST_F(ContentTest, DamagedFilesAreErrorsNamingTheFile) {
   const std::string truncated = png.substr(0, png.size() / 2);
   std::string huge = png;
   huge[16] = '\x7F';  // width far beyond the limit, in the header
+  std::string claims = png;  // 4000 × 4000 pixels claimed by a file of a few dozen bytes
+  claims.replace(16, 8, std::string("\0\0\x0F\xA0\0\0\x0F\xA0", 8));
   std::string wave = orvo::test::MakeWave(1, 8000, 16);
   std::string waveLong = wave;
   waveLong[40] = '\x7F';  // data chunk claims more than the file holds
@@ -60,6 +62,7 @@ TEST_F(ContentTest, DamagedFilesAreErrorsNamingTheFile) {
       {"not an image", "hello", true},
       {"truncated PNG", truncated, true},
       {"PNG with a hostile size", huge, true},
+      {"PNG claiming more pixels than its file holds", claims, true},
       {"empty audio", "", false},
       {"WAVE chunk past the end", waveLong, false},
       {"WAVE without data", wave.substr(0, 36), false},
