@@ -9,6 +9,12 @@ if(ORVO_SANITIZER_FLAGS)
   add_compile_options(${ORVO_SANITIZER_FLAGS})
   add_link_options(${ORVO_SANITIZER_FLAGS})
 endif()
+# The fuzz build instruments every library for coverage and checks it with ASan/UBSan, so that a
+# fuzz target sees the parser it drives; only the fuzz targets link the fuzzer's own main.
+if(ORVO_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 function(orvo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor

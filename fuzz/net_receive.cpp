@@ -86,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Orvo::OVEncoderDecoder::headToken = kToken;
   Orvo::OVEncoderDecoder::SetDecodeKeys(kKeys);
   Orvo::OVTcpClient& client = Client();
-  Orvo::OVLoopBuffer loop(Orvo::OVSocketConst::maxRecvBufferSize);
+  // One buffer for every input, emptied first, as the receive thread keeps one per connection.
+  static Orvo::OVLoopBuffer loop(Orvo::OVSocketConst::maxRecvBufferSize);
+  loop.ReadMove(loop.ReadableSize());
+  loop.MakeSpace(0);
   const size_t chunk = data[0] == 0 ? 1 : data[0];
   // As the receive thread does each pass: room, bytes in, packets out; a protocol error keeps
   // only the bad header.

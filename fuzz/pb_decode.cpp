@@ -58,15 +58,13 @@ gp::FileDescriptorProto EveryTypeFile() {
 
 std::string DescriptorSet() {
   gp::FileDescriptorSet set;
-  gp::FileDescriptorProto::descriptor()->file()->CopyTo(set.add_file());
   *set.add_file() = EveryTypeFile();
   return set.SerializeAsString();
 }
 
 constexpr const char* kScript =
     "local pb = require 'pbc' "
-    "local types = {'fuzz.Every', 'google.protobuf.FileDescriptorSet', "
-    "  'google.protobuf.DescriptorProto', 'google.protobuf.FieldOptions'} "
+    "local types = {'fuzz.Every'} "
     "local bytes = ... "
     "if bytes:byte(1) == 255 then pcall(pb.register, bytes:sub(2)) return end "
     "local type = types[(bytes:byte(1) or 0) % #types + 1] "

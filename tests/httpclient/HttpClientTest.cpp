@@ -12,6 +12,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/web/WebRequestSystem.h"
 #include "httpclient/LocalServer.h"
+#include "net/DownloadManager.h"
 #include "net/OVHttpClient.h"
 #include "support/TestPlayer.h"
 
@@ -79,6 +80,8 @@ TEST_F(HttpClientTest, GetCallsBackWithBodyOrErrorText) {
       {"refused", refused, 5, {0, "*"}, std::to_string(refusing.Port())},
       {"slower than the time-out", server.Url("/gate/never"), 1, {0, "*"}, "timed out"},
       {"unsupported scheme", "htp://127.0.0.1/", 5, {0, "*"}, "htp"},
+      // The reserved top-level name never resolves; a machine without a resolver times out.
+      {"failed name lookup", "http://nonexistent.invalid/", 5, {0, "*"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +218,22 @@ TEST_F(HttpClientTest, EntryPointsNeedACallback) {
                std::invalid_argument);
   player.Frames(3);
   EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DownloadManagerTest, ComesIntoBeingOnFirstReadUnderTheRoot) {
+  orvo::test::TestPlayer player;
+  EXPECT_EQ(engine::GameObject::Find("DownloadManager"), nullptr);
+  Orvo::DownloadManager* manager = Orvo::DownloadManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  engine::GameObject* object = engine::GameObject::Find("DownloadManager");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetTransform()->Parent()->GetGameObject()->Name(), "Orvo");
+  manager->Dispose();
+  EXPECT_EQ(Orvo::DownloadManager::Instance(), manager);
 }
 
 }  // namespace

@@ -131,6 +131,16 @@ TEST_F(JsonTest, DecodesValues) {
       {R"(return json.decode[["\u00e9\ud83d\ude00"]])", "\xc3\xa9\xf0\x9f\x98\x80"},
       {R"(return json.decode('  -12.5e1 '))", "-125"},
       {R"(return json.decode('9007199254740993'))", "9.007199254741e+15"},
+      // Numbers read back exactly as Lua reads the same text.
+      {R"(local texts = {'0.1', '-0.5', '123.456', '0.30000000000000004', '1.7976931348623157e308',
+          '2.2250738585072014e-308', '5e-324', '123456789012345678', '0.000001234567890123456789',
+          '1E2', '-1e-7', '4.9406564584124654e-324', '1e-400', '0.0000001844674011555555e-0323'}
+          for _, text in ipairs(texts) do
+            if json.decode('[' .. text .. ']')[1] ~= tonumber(text) then return text end
+          end
+          return 'same')",
+       "same"},
+      {R"(return 1 / json.decode('-0'))", "-inf"},
       {R"(return json.encode(json.decode('{"a":[],"b":{},"c":[{}]}'), {sort_keys = true}))",
        R"({"a":[],"b":{},"c":[{}]})"},
       {R"(return getmetatable(json.decode('{}')).__jsontype, getmetatable(json.decode('[]')).__jsontype)",

@@ -129,8 +129,10 @@ int DecodeOrFalse(lua_State* L, PbEnv& env, int typeIndex, std::string_view byte
 
 int LuaDecode(lua_State* L) {
   const std::string_view bytes = CheckBytes(L, 2);
-  PbEnv env(L);
-  return DecodeOrFalse(L, env, 1, bytes);
+  return GuardedCall(L, [L, bytes] {
+    PbEnv env(L);
+    return DecodeOrFalse(L, env, 1, bytes);
+  });
 }
 
 // "pkg.Msg field1 field2" -> the type and its fields in order.

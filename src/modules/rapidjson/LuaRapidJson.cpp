@@ -55,7 +55,8 @@ int LuaDecode(lua_State* L) {
   }
   std::size_t length = 0;
   const char* text = lua_tolstring(L, 1, &length);
-  return PushDecoded(L, std::string_view(text, length));
+  return GuardedCall(L,
+                     [L, text, length] { return PushDecoded(L, std::string_view(text, length)); });
 }
 
 int LuaLoad(lua_State* L) {
