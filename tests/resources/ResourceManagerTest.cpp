@@ -36,6 +36,8 @@ TEST_F(ResourceManagerTest, ATemplateLoadsWithItsDependenciesAndInstantiates) {
   EXPECT_EQ(holder->RefCount(), 1);
   auto* panel = dynamic_cast<engine::Template*>(holder->obj());
   ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ProjectPath(), "Assets/OVAssets/UI/Panel.tpl");
+  EXPECT_EQ(panel->Name(), "Panel");
   EXPECT_NE(Pool().GetTimeObject(kPanel), nullptr);
   EXPECT_NE(Pool().GetTimeObject(kTexture), nullptr);
   engine::GameObject* copy = panel->Instantiate();

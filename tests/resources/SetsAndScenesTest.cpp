@@ -95,7 +95,8 @@ TEST_F(SetsAndScenesTest, SpriteSetCachesFoundAndMissingSprites) {
 TEST_F(SetsAndScenesTest, AudioSetAsksTheResourceManagerWhichGivesNoClip) {
   auto* set = GameObject::Create("Audio")->AddComponent<Orvo::AudioSet>();
   console.Clear();
-  for (const bool cache : {true, false}) EXPECT_EQ(set->GetAudio("click", cache), nullptr);
+  for (const bool cache : {true, false})
+    EXPECT_EQ(set->GetAudio("click", cache), nullptr);
   EXPECT_EQ(Count(console.Messages(), "ResourceManager.LoadAudio click"), 2);  // nothing cached
 }
 
