@@ -50,4 +50,20 @@ TEST(PackedGame, TheSampleGameRunsFromBundlesAlone) {
   }
 }
 
+TEST(PackedGame, ALooseSceneWithABrokenAssetReferenceNamesFileObjectFieldAndPath) {
+  orvo::test::TempDir game;
+  game.Write("Assets/Lua/main.lua", "");
+  game.Write("Assets/Scenes/LaunchScene.scene",
+             R"({"objects": [{"name": "Main", "components": [{"type": "Main"}]},
+    {"name": "Logo", "components": [{"type": "Image", "fields": {"sprite": {"$asset": "Assets/UI/none.png"}}}]}]})");
+  const fs::path log = game.Path() / "out.txt";
+  EXPECT_NE(Orvo("run '" + game.Str() + "' --headless --frames 3 --loose", log), 0);
+  const std::string out = Read(log);
+  EXPECT_NE(
+      out.find(
+          "LaunchScene.scene: object 'Logo': field 'sprite': no asset at 'Assets/UI/none.png'"),
+      std::string::npos)
+      << out;
+}
+
 }  // namespace

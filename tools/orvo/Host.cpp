@@ -41,7 +41,15 @@ engine::SceneProvider GameScenes(const fs::path& assets) {
     }
     const fs::path file = scenes / (name + ".scene");
     std::error_code ec;
-    if (fs::is_regular_file(file, ec)) return engine::SceneFile::Load(file.string(), name);
+    if (fs::is_regular_file(file, ec)) {
+      engine::SceneDescription scene = engine::SceneFile::Load(file.string(), name);
+      // Loose-file games read referenced assets as files: check them with the scene file.
+      if (!Orvo::ConfigManager::IsUseAssetBundle) {
+        engine::SceneFile::CheckAssets(scene.roots, engine::Player::Current()->Assets(),
+                                       file.string());
+      }
+      return scene;
+    }
     return Orvo::DefaultScenes::Find(name);
   };
 }
