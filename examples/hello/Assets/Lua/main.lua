@@ -1,5 +1,12 @@
 -- The sample game's first chunk: the boot runs `require 'main'` once every manager exists.
-print("hello from main.lua")
+print("hello from main.lua", #arg > 0 and ("with arguments: " .. table.concat(arg, " ")) or "")
+
+local frames = 0
+function Update(dt, unscaledDt) frames = frames + 1 end
+function LateUpdate() end
+function FixedUpdate(step) end
+-- From here on the framework calls the three globals above.
+Orvo.ForLua.startLuaLooper()
 
 local bundles = Orvo.ConfigManager.IsUseAssetBundle
 local from = bundles and "bundles" or "loose files"
@@ -16,3 +23,10 @@ if bundles then
   local star = Orvo.ResourceManager.LoadSprite("UI/icons/star.png")
   print("sprite through its wrapper: " .. tostring(star == icon.sprite))
 end
+
+local host = Engine.GameObject.New("Sample"):AddComponent("LuaCSCoroutine")
+host:StartRoutine(function()
+  Engine.Routine.WaitSeconds(1)
+  print(string.format("one second of game time: %d frames", frames))
+  Engine.Application.Quit(0)
+end)
