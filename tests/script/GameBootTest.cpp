@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "script/HostRun.h"
@@ -62,6 +64,13 @@ TEST(GameBoot, ABootErrorPrintsItsTracebackAndExitsWithOne) {
   EXPECT_NE(result.output.find("main:2: cannot boot"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("stack traceback:"), std::string::npos);
   EXPECT_NE(result.output.find("in function 'boot'"), std::string::npos);
+  // The run's log file has the error as well: the log was flushed before the exit.
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(game.Path() / "files" / "log")) {
+    std::ifstream in(entry.path());
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(log.find("ERR:main:2: cannot boot"), std::string::npos) << log;
 }
 
 }  // namespace

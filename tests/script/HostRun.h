@@ -1,8 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace orvo::test {
@@ -12,8 +14,14 @@ struct HostResult {
   std::string output;  // standard output and standard error, in one stream as a user sees them
 };
 
-// Runs the built `orvo` program with the given arguments and waits for it.
+// Runs the built `orvo` program with the given arguments and waits for it; a program that is
+// not built is a test failure, not a silent exit code.
 inline HostResult RunOrvo(const std::string& args) {
+  const std::filesystem::path program = std::filesystem::path(ORVO_BIN_DIR) / "orvo";
+  if (!std::filesystem::exists(program)) {
+    ADD_FAILURE() << "the host program is not built: " << program;
+    return {};
+  }
   const std::string command = std::string(ORVO_BIN_DIR) + "/orvo " + args + " 2>&1";
   HostResult result;
   FILE* pipe = popen(command.c_str(), "r");
