@@ -104,7 +104,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
 const char* HostUsage() {
   return R"(Usage:
   orvo run [<game>] [options] [-- script args...]
-  orvo pack <game> [--help]
+  orvo pack <game> [--list] [--help]
   orvo --help | --version
 
 Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
