@@ -119,8 +119,8 @@ Options of run:
   --scene NAME        the scene to start in (default LaunchScene)
   -- args...          handed to the scripts as the global table arg
 
-Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code),
-1 a script or boot error in a headless run, 2 a bad command line or an unusable game folder,
+Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code)
+(0..255; any other code gives 1), 1 a script or boot error in a headless run, 2 a bad command line or an unusable game folder,
 128+N when ended by signal N.
 )";
 }
