@@ -33,6 +33,9 @@ double Half(double x) {
 engine::Vector3 Shift(engine::Vector3 v) {
   return {v.x + 1, v.y - 1, v.z + 0.5f};
 }
+double Length(engine::Vector3 v) {
+  return v.Magnitude();
+}
 struct Functions {};
 
 // ---- the hand-written side ----
@@ -85,7 +88,11 @@ struct World {
         .Base<engine::Behaviour>()
         .Method<&Counter::Add>("Add")
         .Property<&Counter::Count, &Counter::SetCount>("count");
-    orvo::lua::Class<Functions>(state, "Bench.F").Static<&Half>("Half").Static<&Shift>("Shift");
+    orvo::lua::Class<Functions>(state, "Bench.F")
+        .Static<&Half>("Half")
+        .Static<&Shift>("Shift")
+        .PureStatic<&Shift>("PureShift")
+        .Static<&Length>("Length");
     lua_State* L = state.L();
     // Hand-written: a table of C functions, and a userdata type with methods and properties.
     lua_newtable(L);
@@ -163,68 +170,75 @@ void BM_StaticCallBaseline(benchmark::State& s) {
 BENCHMARK(BM_StaticCallSubject)->Name("binding.static_call/subject");
 BENCHMARK(BM_StaticCallBaseline)->Name("binding.static_call/baseline");
 
+// A loop over `n` crossings on one object: ours (an engine object's proxy) or the
+// hand-written userdata with the given metatable.
+void ObjectLoop(benchmark::State& s, const char* code, const char* handMeta) {
+  World& w = TheWorld();
+  const LuaFunction loop = w.Compile(code);
+  if (handMeta == nullptr) {
+    auto* counter = engine::GameObject::Create("c")->AddComponent<Counter>();
+    for (auto _ : s)
+      loop.Call(counter, kCalls);
+  } else {
+    w.PushHand(handMeta);
+    const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
+    lua_pop(w.state.L(), 1);
+    for (auto _ : s)
+      loop.Call(hand, kCalls);
+  }
+  s.SetItemsProcessed(s.iterations() * kCalls);
+}
+
 const char* kMethodLoop = "function(o, n) for i = 1, n do o:Add(1) end end";
-
-void BM_MethodCallSubject(benchmark::State& s) {
-  World& w = TheWorld();
-  auto* counter = engine::GameObject::Create("c")->AddComponent<Counter>();
-  const LuaFunction loop = w.Compile(kMethodLoop);
-  for (auto _ : s)
-    loop.Call(counter, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-void BM_MethodCallBaseline(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(kMethodLoop);
-  w.PushHand("HandCounter");
-  const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-  for (auto _ : s)
-    loop.Call(hand, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-BENCHMARK(BM_MethodCallSubject)->Name("binding.method_call/subject");
-BENCHMARK(BM_MethodCallBaseline)->Name("binding.method_call/baseline");
-
 const char* kPropertyLoop = "function(o, n) for i = 1, n do o.count = o.count + 1 end end";
+BENCHMARK_CAPTURE(ObjectLoop, method, kMethodLoop, nullptr)->Name("binding.method_call/subject");
+BENCHMARK_CAPTURE(ObjectLoop, method, kMethodLoop, "HandCounter")
+    ->Name("binding.method_call/baseline");
+BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, nullptr)->Name("binding.property/subject");
+BENCHMARK_CAPTURE(ObjectLoop, property, kPropertyLoop, "HandCounterProps")
+    ->Name("binding.property/baseline");
 
-void BM_PropertySubject(benchmark::State& s) {
-  World& w = TheWorld();
-  auto* counter = engine::GameObject::Create("p")->AddComponent<Counter>();
-  const LuaFunction loop = w.Compile(kPropertyLoop);
-  for (auto _ : s)
-    loop.Call(counter, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-void BM_PropertyBaseline(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(kPropertyLoop);
-  w.PushHand("HandCounterProps");
-  const orvo::lua::LuaRef hand = orvo::lua::LuaRef::FromStack(w.state.L(), -1);
-  lua_pop(w.state.L(), 1);
-  for (auto _ : s)
-    loop.Call(hand, kCalls);
-  s.SetItemsProcessed(s.iterations() * kCalls);
-}
-BENCHMARK(BM_PropertySubject)->Name("binding.property/subject");
-BENCHMARK(BM_PropertyBaseline)->Name("binding.property/baseline");
-
-void BM_Vector3Subject(benchmark::State& s) {
-  World& w = TheWorld();
-  const LuaFunction loop = w.Compile(
-      "function(n) local f = Bench.F.Shift local v = Vector3.New(1, 2, 3) "
-      "for i = 1, n do v = f(v) end return v end");
+// Bytes of garbage per call of `body` (Lua statements using `f`, `v` and `x`) in a loop run with
+// the collector stopped.
+double GarbagePerCall(World& w, const std::string& setup, const std::string& body) {
+  const int n = 100000;
   const LuaFunction garbage = w.Compile(
-      "function(n) local f = Bench.F.Shift local v = Vector3.New(1, 2, 3) "
-      "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
-      "for i = 1, n do v = f(v) end local used = collectgarbage('count') - before "
-      "collectgarbage('restart') bench_garbage = used * 1024 / n end");
-  RunLoop(s, loop);
-  garbage.Call(100000);
-  w.state.DoString("bench_garbage_out = bench_garbage", "bench");
+      ("function(n) " + setup +
+       " local v = Vector3.New(1, 2, 3) local x = 0 "
+       "collectgarbage('collect') collectgarbage('stop') local before = collectgarbage('count') "
+       "for i = 1, n do " +
+       body +
+       " end local used = collectgarbage('count') - before "
+       "collectgarbage('restart') bench_garbage = used * 1024 / n end")
+          .c_str());
+  garbage.Call(n);
   lua_getglobal(w.state.L(), "bench_garbage");
-  s.counters["VALUE binding.vector3_garbage_bytes_per_call"] = lua_tonumber(w.state.L(), -1);
+  const double bytes = lua_tonumber(w.state.L(), -1);
   lua_pop(w.state.L(), 1);
+  return bytes;
+}
+
+// A Vector3 passed in and returned by the function `name` of Bench.F.
+void Vector3Loop(benchmark::State& s, const char* name) {
+  World& w = TheWorld();
+  const std::string setup = std::string("local f = Bench.F.") + name;
+  const LuaFunction loop = w.Compile(
+      ("function(n) " + setup + " local v = Vector3.New(1, 2, 3) for i = 1, n do v = f(v) end end")
+          .c_str());
+  RunLoop(s, loop);
+  s.counters[std::string("VALUE binding.") +
+             (std::string(name) == "Shift" ? "vector3" : "vector3_pure") +
+             "_garbage_bytes_per_call"] = GarbagePerCall(w, setup, "v = f(v)");
+}
+void BM_Vector3Subject(benchmark::State& s) {
+  Vector3Loop(s, "Shift");
+  // A Vector3 passed in only makes nothing; the garbage above is the result table.
+  s.counters["VALUE binding.vector3_in_garbage_bytes_per_call"] =
+      GarbagePerCall(TheWorld(), "local f = Bench.F.Length", "x = x + f(v)");
+}
+// The same function bound as a pure static (called through the FFI, compiled into the trace).
+void BM_Vector3PureSubject(benchmark::State& s) {
+  Vector3Loop(s, "PureShift");
 }
 void BM_Vector3Baseline(benchmark::State& s) {
   World& w = TheWorld();
@@ -235,6 +249,8 @@ void BM_Vector3Baseline(benchmark::State& s) {
 }
 BENCHMARK(BM_Vector3Subject)->Name("binding.vector3/subject");
 BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3/baseline");
+BENCHMARK(BM_Vector3PureSubject)->Name("binding.vector3_pure/subject");
+BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3_pure/baseline");
 
 // Objects for the proxy benchmarks; "unseen" ones get their proxies dropped between rounds.
 std::vector<Counter*> MakeObjects(int n) {

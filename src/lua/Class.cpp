@@ -1,5 +1,7 @@
 #include "lua/Class.h"
 
+#include "engine/object/Component.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,7 +59,10 @@ int ProxyToString(lua_State* L) {
     if (object == nullptr) {
       lua_pushfstring(L, "%s (destroyed)", box->cls->path.c_str());
     } else {
-      lua_pushfstring(L, "%s: %s", box->cls->path.c_str(), object->Name().c_str());
+      // A component goes by its object's name.
+      const auto* component = dynamic_cast<const engine::Component*>(object);
+      const std::string& name = component != nullptr ? component->ObjectName() : object->Name();
+      lua_pushfstring(L, "%s: %s", box->cls->path.c_str(), name.c_str());
     }
     return 1;
   }
@@ -148,6 +153,70 @@ std::string ShimSource(const std::string& shape) {
     source.append(" end return cfn(").append(Join(names, ", ")).append(")");
   }
   return source.append(" end");
+}
+
+// Lua source of the FFI shim of a pure function (see PureFunction): arguments of the right
+// kinds go into a buffer of doubles, the result comes back through another; anything else
+// goes to the flat C function, which raises the usual invalid-arguments error.
+std::string PureShimSource(const std::string& shape) {
+  const size_t colon = shape.find(':');
+  const std::string params = shape.substr(1, colon - 1);
+  const char result = shape[colon + 1];
+  std::vector<std::string> names;
+  std::vector<std::string> checks;
+  std::vector<std::string> stores;
+  int slot = 0;
+  const auto store = [&](const std::string& value) {
+    checks.push_back(std::string("type(").append(value).append(") == 'number'"));
+    stores.push_back(
+        std::string("inb[").append(std::to_string(slot++)).append("] = ").append(value));
+  };
+  for (size_t i = 0; i < params.size(); ++i) {
+    std::string p("p");
+    p.append(std::to_string(i + 1));
+    names.push_back(p);
+    if (params[i] == 'a') {
+      store(p);
+      continue;
+    }
+    checks.push_back(std::string("type(").append(p).append(") == 'table'"));
+    for (const char* field : FieldsOf(params[i]))
+      store(std::string(p).append(".").append(field));
+  }
+  std::string ret;
+  if (result >= '0' && result <= '6') {
+    std::vector<std::string> fields;
+    int k = 0;
+    for (const char* field : FieldsOf(result)) {
+      fields.push_back(
+          std::string(field).append(" = outb[").append(std::to_string(k++)).append("]"));
+    }
+    ret.append("return setmetatable({").append(Join(fields, ", ")).append("}, m");
+    ret.push_back(result);
+    ret.append(")");
+  } else if (result == 'a') {
+    ret = "return outb[0]";
+  } else {
+    ret = "return";
+  }
+  std::string source(
+      "local cfn, address, lasterror, m0, m1, m2, m3, m4, m5, m6 = ... "
+      "local ffi = require 'ffi' "
+      "local fp = ffi.cast('int (*)(const double*, double*)', address) ");
+  source.append("local inb = ffi.new('double[?]', ").append(std::to_string(slot + 1)).append(") ");
+  source.append("local outb = ffi.new('double[4]') ");
+  source.append("local setmetatable, type, error = setmetatable, type, error ");
+  source.append("return function(").append(Join(names, ", ")).append(") ");
+  if (!checks.empty()) source.append("if ").append(Join(checks, " and ")).append(" then ");
+  source.append(Join(stores, " ")).append(" if fp(inb, outb) ~= 0 then error(lasterror(), 2) end ");
+  source.append(ret);
+  if (!checks.empty()) source.append(" end return cfn(").append(Join(names, ", ")).append(")");
+  return source.append(" end");
+}
+
+int PureLastError(lua_State* L) {
+  lua_pushstring(L, detail::PureError().c_str());
+  return 1;
 }
 
 int SlotTable(const Registry::ClassSlot& slot, ClassRegistration::Slot which) {
@@ -285,6 +354,30 @@ void ClassRegistration::AddFlat(Slot which, std::string_view name, lua_CFunction
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 3);
+}
+
+void ClassRegistration::AddPure(std::string_view name, lua_CFunction fn, PureFunction pure,
+                                const std::string& shape) {
+  lua_State* L = state_.L();
+  Registry& registry = state_.Classes();
+  const std::string full = info_.path + "." + std::string(name);
+  registry.names.emplace(fn, full);
+  const std::string source = PureShimSource(shape);
+  if (luaL_loadbuffer(L, source.data(), source.size(), "=orvo.pure") != 0) {
+    throw std::logic_error("bad pure shim for " + full + ": " + lua_tostring(L, -1));
+  }
+  lua_pushcfunction(L, fn);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(pure));
+  lua_pushcfunction(L, &PureLastError);
+  for (const int meta : registry.valueMeta)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
+  lua_call(L, 10, 1);
+  const Registry::ClassSlot& slot = *registry.Find(info_);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot.table);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
 }
 
 void ClassRegistration::AddBase(ClassInfo& base, void* (*cast)(void*)) {

@@ -32,6 +32,10 @@ class ClassRegistration {
   void Add(Slot slot, std::string_view name, lua_CFunction fn);
   // Adds the Lua shim of `shape` around the flat function `fn` (see BindFlat).
   void AddFlat(Slot slot, std::string_view name, lua_CFunction fn, const std::string& shape);
+  // Adds a static operation called through the FFI (see PureFunction); `fn` is its flat form,
+  // called instead with arguments of the wrong kinds so that they get the usual error.
+  void AddPure(std::string_view name, lua_CFunction fn, PureFunction pure,
+               const std::string& shape);
   // Makes the class a kind of `base`: its proxies find the base's methods and properties.
   void AddBase(ClassInfo& base, void* (*cast)(void*));
   // A table of named numbers under the class ("Orvo.UILayer.LayerType").
@@ -79,29 +83,18 @@ std::shared_ptr<T> Construct(A... args) {
 template <class T>
 class Class {
   // One function with value types crosses them flat, through a shim; overload sets do not.
-  template <auto... Fs>
-  void AddOne(ClassRegistration::Slot slot, std::string_view name) {
+  // Self is T for methods and properties, void for static operations.
+  template <class Self, auto... Fs>
+  void AddFunction(ClassRegistration::Slot slot, std::string_view name) {
     if constexpr (sizeof...(Fs) == 1) {
       constexpr auto F = (Fs, ...);
-      const std::string shape = detail::FlatShape<F, T>();
+      const std::string shape = detail::FlatShape<F, Self>();
       if (!shape.empty()) {
-        reg_.AddFlat(slot, name, BindFlat<T, F>(), shape);
+        reg_.AddFlat(slot, name, BindFlat<Self, F>(), shape);
         return;
       }
     }
-    reg_.Add(slot, name, Bind<T, Fs...>());
-  }
-  template <auto... Fs>
-  void AddStatic(ClassRegistration::Slot slot, std::string_view name) {
-    if constexpr (sizeof...(Fs) == 1) {
-      constexpr auto F = (Fs, ...);
-      const std::string shape = detail::FlatShape<F, void>();
-      if (!shape.empty()) {
-        reg_.AddFlat(slot, name, BindFlat<void, F>(), shape);
-        return;
-      }
-    }
-    reg_.Add(slot, name, Bind<void, Fs...>());
+    reg_.Add(slot, name, Bind<Self, Fs...>());
   }
 
  public:
@@ -117,32 +110,41 @@ class Class {
 
   template <auto... Fs>
   Class& Method(std::string_view name) {
-    AddOne<Fs...>(ClassRegistration::Slot::Method, name);
+    AddFunction<T, Fs...>(ClassRegistration::Slot::Method, name);
     return *this;
   }
 
   template <auto... Fs>
   Class& Static(std::string_view name) {
-    AddStatic<Fs...>(ClassRegistration::Slot::Static, name);
+    AddFunction<void, Fs...>(ClassRegistration::Slot::Static, name);
     return *this;
   }
 
   // Get: a const member function or a free function of T* or T&; Set likewise with one value.
   template <auto Get, auto Set = nullptr>
   Class& Property(std::string_view name) {
-    AddOne<Get>(ClassRegistration::Slot::Getter, name);
+    AddFunction<T, Get>(ClassRegistration::Slot::Getter, name);
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) {
-      AddOne<Set>(ClassRegistration::Slot::Setter, name);
+      AddFunction<T, Set>(ClassRegistration::Slot::Setter, name);
     }
     return *this;
   }
 
   template <auto Get, auto Set = nullptr>
   Class& StaticProperty(std::string_view name) {
-    AddStatic<Get>(ClassRegistration::Slot::StaticGetter, name);
+    AddFunction<void, Get>(ClassRegistration::Slot::StaticGetter, name);
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) {
-      AddStatic<Set>(ClassRegistration::Slot::StaticSetter, name);
+      AddFunction<void, Set>(ClassRegistration::Slot::StaticSetter, name);
     }
+    return *this;
+  }
+
+  // A static operation of numbers and value types that never calls into scripts nor keeps
+  // anything of them, called through LuaJIT's FFI (see PureFunction): the fastest crossing.
+  template <auto F>
+  Class& PureStatic(std::string_view name) {
+    static_assert(!detail::Shape<F, void>::kMethod, "PureStatic binds static operations");
+    reg_.AddPure(name, BindFlat<void, F>(), BindPure<F>(), detail::FlatShape<F, void>(true));
     return *this;
   }
 

@@ -57,15 +57,6 @@ void Adopt(Callback<A...>& callback, engine::Object* owner) {
   if (owner != nullptr) callback.SetOwner(owner);
 }
 
-template <class P>
-bool IsArg(lua_State* L, int index) {
-  if constexpr (kStateParam<P>) {
-    return true;
-  } else {
-    return Stack<Bare<P>>::Is(L, index);
-  }
-}
-
 template <class T>
 concept HasTryGet = requires(lua_State* L, bool& ok) {
   Stack<T>::TryGet(L, 1, ok);
@@ -270,6 +261,98 @@ constexpr lua_CFunction Bind() {
 template <class T, auto F>
 constexpr lua_CFunction BindFlat() {
   return &detail::Entry<T, true, F>;
+}
+
+// A pure function: numbers and value types in, one number or value type (or nothing) out, and
+// it never touches a script environment. Called through LuaJIT's FFI, it is compiled into the
+// caller's trace, where a value result need not even become a table. Arguments arrive as
+// doubles in `in`, the result leaves in `out`; 0 means success, 1 a failure whose message
+// PureError() holds.
+using PureFunction = int (*)(const double* in, double* out);
+
+namespace detail {
+
+inline std::string& PureError() {
+  static std::string message;
+  return message;
+}
+
+template <class T>
+constexpr int PureWidth() {
+  if constexpr (FlatValue<T>) {
+    return static_cast<int>(std::size(ValueFields<T>::kNames));
+  } else {
+    static_assert(std::is_arithmetic_v<T>, "pure functions take numbers and value types only");
+    return 1;
+  }
+}
+
+template <class T>
+T ReadPure(const double* in) {
+  if constexpr (FlatValue<T>) {
+    T v{};
+    for (size_t k = 0; k < std::size(ValueFields<T>::kNames); ++k) {
+      v.*ValueFields<T>::kMembers[k] = static_cast<float>(in[k]);
+    }
+    return v;
+  } else {
+    return static_cast<T>(in[0]);
+  }
+}
+
+template <class T>
+void WritePure(double* out, const T& value) {
+  if constexpr (FlatValue<T>) {
+    for (size_t k = 0; k < std::size(ValueFields<T>::kNames); ++k) {
+      out[k] = value.*ValueFields<T>::kMembers[k];
+    }
+  } else {
+    out[0] = static_cast<double>(value);
+  }
+}
+
+template <auto F, class... P, size_t... I>
+void PureInvoke(const double* in, double* out, std::index_sequence<I...>) {
+  constexpr std::array<int, sizeof...(P) + 1> offsets = [] {
+    std::array<int, sizeof...(P) + 1> o{};
+    int next = 0;
+    int k = 0;
+    ((o[static_cast<size_t>(k++)] = next, next += PureWidth<Bare<P>>()), ...);
+    o[sizeof...(P)] = next;
+    return o;
+  }();
+  using R = typename Traits<decltype(F)>::Result;
+  if constexpr (std::is_void_v<R>) {
+    F(ReadPure<Bare<P>>(in + offsets[I])...);
+  } else {
+    WritePure<Bare<R>>(out, F(ReadPure<Bare<P>>(in + offsets[I])...));
+  }
+}
+
+template <auto F, class... P>
+int PureEntry(const double* in, double* out, std::type_identity<std::tuple<P...>>) {
+  // Nothing may unwind through an FFI call: every failure becomes a status.
+  try {
+    PureInvoke<F, P...>(in, out, std::index_sequence_for<P...>{});
+    return 0;
+  } catch (const std::exception& e) {
+    PureError() = e.what();
+  } catch (...) {
+    PureError() = "unknown error";
+  }
+  return 1;
+}
+
+template <auto F>
+int PureCall(const double* in, double* out) noexcept {
+  return PureEntry<F>(in, out, std::type_identity<typename Traits<decltype(F)>::Params>{});
+}
+
+}  // namespace detail
+
+template <auto F>
+constexpr PureFunction BindPure() {
+  return &detail::PureCall<F>;
 }
 
 }  // namespace orvo::lua

@@ -104,8 +104,16 @@ void LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
   const int nargs = static_cast<int>(args.size());
   lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-  for (const ScriptValue& arg : args)
-    PushArg(L, arg);
+  int pushed = 0;
+  try {
+    for (const ScriptValue& arg : args) {
+      PushArg(L, arg);
+      ++pushed;
+    }
+  } catch (...) {
+    lua_pop(L, pushed + 2);  // the handler and the function
+    throw;
+  }
   if (lua_pcall(L, nargs, results, -(nargs + 2)) != 0) ThrowScriptError(L, lua_gettop(L) - 2);
   if (results == 0) {
     lua_pop(L, 1);

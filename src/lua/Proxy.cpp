@@ -1,5 +1,6 @@
 // Proxies of engine objects and bound instances, and the pushing of C++ values into scripts.
 #include <new>
+#include <stdexcept>
 
 #include "lua/ScriptError.h"
 #include "lua/Stack.h"
@@ -21,19 +22,14 @@ const ClassInfo& DynamicClass(Registry& registry, engine::Object& object,
 void SetClassMetatable(lua_State* L, Registry& registry, const ClassInfo& cls) {
   const Registry::ClassSlot* slot = registry.Find(cls);
   if (slot == nullptr) {
-    RaiseError(L, "the class " + cls.name + " is not registered with the script runtime");
+    // A C++ exception, not a Lua error: pushes also happen outside any protected call.
+    throw std::logic_error("the class " + cls.name + " is not registered with the script runtime");
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot->metatable);
   lua_setmetatable(L, -2);
 }
 
 }  // namespace
-
-void RaiseError(lua_State* L, const std::string& message) {
-  lua_pushlstring(L, message.data(), message.size());
-  lua_error(L);
-  __builtin_unreachable();
-}
 
 void ThrowScriptError(lua_State* L, int top) {
   size_t size = 0;
@@ -183,7 +179,7 @@ void PushValue(lua_State* L, const ScriptValue& value) {
       Registry& registry = RegistryOf(L);
       const auto it = registry.byType.find(value.Type());
       if (it == registry.byType.end())
-        RaiseError(L, "a value of an unregistered class was passed to a script");
+        throw std::logic_error("a value of an unregistered class was passed to a script");
       PushPointer(L, const_cast<void*>(value.AsPointer()), *it->second);
       return;
     }

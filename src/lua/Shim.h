@@ -30,9 +30,9 @@ std::string FreeMethodShape(std::type_identity<std::tuple<First, P...>>) {
 }
 
 // "m" or "s" (method or static), a letter per Lua argument ("a" any, a digit a value type),
-// ":", and the result ("v" none). Empty when no value type crosses.
+// ":", and the result ("v" none). Empty when no value type crosses, unless `always`.
 template <auto F, class T>
-std::string FlatShape() {
+std::string FlatShape(bool always = false) {
   using Tr = Traits<decltype(F)>;
   using S = Shape<F, T>;
   std::string params;
@@ -46,7 +46,7 @@ std::string FlatShape() {
   if constexpr (!std::is_void_v<R>) result = std::string(1, ShapeChar<R>());
   const bool any = params.find_first_of("0123456") != std::string::npos ||
                    (result[0] != 'a' && result[0] != 'v');
-  if (!any || params == "!") return {};
+  if ((!any && !always) || params == "!") return {};
   return std::string(S::kMethod ? "m" : "s") + params + ":" + result;
 }
 

@@ -121,6 +121,7 @@ inline engine::Object* Resolve(const ObjectBox* box) {
 
 // Pushes the proxy of an engine object (nil for null): the one proxy scripts already have, or a
 // new one of the most derived bound class (the static class when the dynamic one is unbound).
+// Pushing an instance of a class not registered in the state throws std::logic_error.
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticClass);
 void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls);
 // Drops the proxy cache, so that every object is new to scripts again (existing proxies stay
@@ -130,8 +131,6 @@ void ForgetProxies(lua_State* L);
 void NewProxyCache(lua_State* L);
 void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls);
 
-// Raises a Lua error with the message (never returns).
-[[noreturn]] void RaiseError(lua_State* L, const std::string& message);
 // "invalid arguments to <name>!" where <name> is the running bound operation's path.
 [[noreturn]] void RaiseInvalidArguments(lua_State* L);
 [[noreturn]] void RaiseDestroyed(lua_State* L, const ClassInfo& cls);

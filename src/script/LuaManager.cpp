@@ -23,7 +23,8 @@ void LuaManager::InitLuaEnv() {
   try {
     luaEnv = std::make_unique<orvo::lua::LuaState>();
   } catch (const std::exception& e) {
-    Logger::LogError(std::string("InitLuaEnv null!!! ") + e.what());
+    Logger::LogError("InitLuaEnv null!!!");
+    Logger::LogError(e.what());
     luaEnv.reset();
   }
   HasGameStart = false;

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "bindings/Bindings.h"
+#include "core/DefaultScenes.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "lua/Class.h"
@@ -264,6 +266,155 @@ TEST_F(BindingTest, LeakReportNamesHoldersAndPaths) {
     found = found || line.find("Test.handlers: table at _G.Game.handlers") != std::string::npos;
   }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven) {
+  orvo::bindings::Install();
+  Orvo::RegisterFrameworkTypes();
+  orvo::test::TestPlayer player;
+  LuaState state;
+  lua_State* L = state.L();
+  // Calls every function of every class table under Orvo and Engine with a few argument sets
+  // in protected mode; the calls may fail, but each must leave the stack as it found it.
+  state.DoString(R"(
+    calls = 0
+    local skip = {['Orvo.ForLua.startLuaLooper'] = true, ['Engine.Application.Quit'] = true}
+    for _, space in ipairs({'Orvo', 'Engine'}) do
+      for className, class in pairs(_G[space]) do
+        if type(class) == 'table' then
+          for name, fn in pairs(class) do
+            local path = space .. '.' .. className .. '.' .. name
+            if type(fn) == 'function' and not skip[path] and not path:find('Delete') and
+               not path:find('Clear') then
+              for _, args in ipairs({{}, {1, 'x', {}}, {'', nil, true}}) do
+                pcall(fn, unpack(args, 1, 3))
+                calls = calls + 1
+              end
+            end
+          end
+        end
+      end
+    end)",
+                 "sweep");
+  EXPECT_EQ(lua_gettop(L), 0);
+  lua_getglobal(L, "calls");
+  EXPECT_GT(lua_tonumber(L, -1), 100);
+  lua_pop(L, 1);
+}
+
+TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
+  state.DoString(
+      "function f(a, b, c) got = tostring(a) .. '|' .. tostring(b) .. '|' .. tostring(c) end", "t");
+  Callback<int, std::string, engine::Vector3> three(state.GetFunction("f"));
+  three(7, "seven", engine::Vector3(1, 2, 3));
+  Run("assert(got == '7|seven|(1.00, 2.00, 3.00)', got)");
+  Callback<bool, double> two(state.GetFunction("f"));
+  two(true, 2.5);
+  Run("assert(got == 'true|2.5|nil', got)");
+  auto* counter = MakeCounter("arg");
+  Callback<Counter*> one(state.GetFunction("f"));
+  one(counter);
+  Run("assert(got:find('Test.Counter: arg'), got)");
+  // An object of a class the state does not know crosses as its nearest bound kind.
+  class Unbound : public engine::Object {};
+  Callback<Unbound*> unbound(state.GetFunction("f"));
+  Unbound* stranger = engine::ObjectDB::Current()->Create<Unbound>();
+  unbound(stranger);
+  Run("assert(got:find('^Engine.Object'), got)");
+  engine::Object::DestroyImmediate(stranger);
+  // An instance of an unregistered plain class cannot cross; the stack stays balanced.
+  struct Stranger {};
+  Stranger plain;
+  const orvo::lua::ScriptValue instance = orvo::lua::ScriptValue::Instance(&plain);
+  EXPECT_THROW(state.GetFunction("f").Invoke(std::span(&instance, 1), 0), std::logic_error);
+  EXPECT_EQ(lua_gettop(state.L()), 0);
+  Callback<> none(std::function<void()>([] {}));
+  none();
+  EXPECT_TRUE(none.IsSet());
+}
+
+}  // namespace
+
+namespace {
+
+class IThing {
+ public:
+  virtual ~IThing() = default;
+  virtual int Thing() const = 0;
+};
+
+class Gadget : public engine::Behaviour, public IThing {
+ public:
+  int Thing() const override { return 42; }
+};
+
+int AskThing(IThing* thing) {
+  return thing != nullptr ? thing->Thing() + 1 : -1;
+}
+
+TEST_F(BindingTest, InterfacesAreBasesWhoseOperationsProxiesFind) {
+  orvo::lua::Class<IThing>(state, "Test.IThing").Method<&IThing::Thing>("Thing");
+  orvo::lua::Class<Gadget>(state, "Test.Gadget").Base<engine::Behaviour>().Base<IThing>();
+  orvo::lua::Class<Funcs>(state, "Test.F").Static<&AskThing>("AskThing");
+  state.Globals().Set("t", engine::GameObject::Create("thing")->AddComponent<Gadget>());
+  state.Globals().Set("c", MakeCounter("not a thing"));
+  Run("assert(t:Thing() == 42, tostring(t:Thing()))");
+  Run("assert(Test.F.AskThing(t) == 43, tostring(Test.F.AskThing(t)))");
+  Run("assert(Test.F.AskThing(nil) == -1, tostring(Test.F.AskThing(nil)))");
+  Run("assert(tostring(t):find('Test.Gadget') and not IsNull(t))");
+  EXPECT_NE(Error("Test.F.AskThing(c)").find("invalid arguments to Test.F.AskThing!"),
+            std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Vector3 Scaled(engine::Vector3 v, double by) {
+  if (by < 0) throw std::invalid_argument("negative scale");
+  return v * static_cast<float>(by);
+}
+double Sum(engine::Vector2 a, engine::Vector2 b, int c) {
+  return a.x + a.y + b.x + b.y + c;
+}
+double g_touched = 0;
+void Touch(double v) {
+  g_touched = v;
+}
+
+struct PureFuncs {};
+
+TEST_F(BindingTest, PureStaticsCrossThroughTheFfiWithTheSameChecks) {
+  orvo::lua::Class<PureFuncs>(state, "Test.P")
+      .PureStatic<&Scaled>("Scaled")
+      .PureStatic<&Sum>("Sum")
+      .PureStatic<&Touch>("Touch");
+  Run(R"(
+    local v = Test.P.Scaled(Vector3.New(1, 2, 3), 2)
+    assert(getmetatable(v) == Vector3 and v == Vector3.New(2, 4, 6), tostring(v))
+    assert(Test.P.Sum(Vector2.New(1, 2), Vector2.New(3, 4), 5) == 15)
+    assert(Test.P.Touch(7) == nil)
+    -- A loop LuaJIT compiles, the result carried around it.
+    local w = Vector3.New(1, 1, 1)
+    for i = 1, 1000 do w = Test.P.Scaled(w, 1) end
+    assert(w == Vector3.one))");
+  EXPECT_EQ(g_touched, 7);
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Test.P.Scaled(5, 2)", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled({x = 1}, 2)", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, 'x')", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, -1)", "negative scale"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(Error(c.code).find(c.message), std::string::npos) << c.code;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/TestPlayer.h"
@@ -19,6 +21,11 @@ struct Result {
 };
 
 Result Orvo(const std::string& args) {
+  const std::filesystem::path program = std::filesystem::path(ORVO_BIN_DIR) / "orvo";
+  if (!std::filesystem::exists(program)) {
+    ADD_FAILURE() << "the host program is not built: " << program;
+    return {};
+  }
   const std::string command = std::string(ORVO_BIN_DIR) + "/orvo " + args + " 2>&1";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
@@ -77,6 +84,13 @@ TEST(GameBoot, ABootErrorPrintsItsTracebackAndExitsWithOne) {
   EXPECT_NE(result.output.find("main:2: cannot boot"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("stack traceback:"), std::string::npos);
   EXPECT_NE(result.output.find("in function 'boot'"), std::string::npos);
+  // The run's log file has the error as well: the log was flushed before the exit.
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(game.Path() / "files" / "log")) {
+    std::ifstream in(entry.path());
+    log.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(log.find("ERR:main:2: cannot boot"), std::string::npos) << log;
 }
 
 }  // namespace

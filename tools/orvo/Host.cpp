@@ -7,6 +7,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/DefaultScenes.h"
+#include "core/Logger.h"
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
@@ -100,8 +101,12 @@ int RunGame(const HostOptions& options, std::ostream& err) {
 
   engine::Player player(SettingsFor(options, game));
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
-  // A headless run cannot show an error and go on: the first uncaught error ends it.
-  player.SetErrorHandler([&player](const std::string&) { player.Quit(1); });
+  // A headless run cannot show an error and go on: the first uncaught error ends it, once the
+  // log file has it too (the console already printed it; the log's error hook only queues).
+  player.SetErrorHandler([&player](const std::string& error) {
+    if (Orvo::Logger::LogLevel == 2 && Orvo::Logger::logErr) Orvo::Logger::logErr(error);
+    player.Quit(1);
+  });
 
   g_signal.store(0);
   std::signal(SIGINT, OnSignal);
