@@ -13,6 +13,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
+#include "engine/scene/Template.h"
 #include "lua/Class.h"
 
 namespace orvo::bindings {
@@ -70,12 +71,15 @@ void CopyTransforms(const Transform& from, Transform& to) {
 }
 
 GameObject* InstantiateUnder(Object* original, Transform* parent) {
+  // A loaded template is copied with its references pointing into the copy.
+  if (auto* prefab = dynamic_cast<engine::Template*>(original))
+    return prefab->Instantiate(parent, false);
   GameObject* source = dynamic_cast<GameObject*>(original);
   if (source == nullptr) {
     if (auto* component = dynamic_cast<Component*>(original)) source = component->GetGameObject();
   }
   if (source == nullptr)
-    throw std::invalid_argument("Instantiate needs a GameObject or a Component");
+    throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
   GameObject* copy =
       engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
   CopyTransforms(*source->GetTransform(), *copy->GetTransform());
