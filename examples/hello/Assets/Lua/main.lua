@@ -24,6 +24,19 @@ if bundles then
   print("sprite through its wrapper: " .. tostring(star == icon.sprite))
 end
 
+-- JSON: the game's settings file, read with the native JSON module.
+local json = require "rapidjson"
+local settings = json.load(Engine.Application.dataPath .. "/Data/settings.json")
+print("settings: " .. json.encode(settings, { sort_keys = true }))
+
+-- Protobuf: the descriptor set (its file, or its bundle), one message there and back.
+local pbc = require "pbc"
+pbc.register(Orvo.ResourceManager.LoadProtoBuf("greeting"))
+local bytes = pbc.encode("hello.Greeting", { text = settings.greeting, tags = { "sample", "pbc" } })
+local greeting = pbc.decode("hello.Greeting", bytes)
+print(string.format("protobuf round trip: %d bytes, %q, count %d (default), tags %s", #bytes,
+  greeting.text, greeting.count, table.concat(greeting.tags, ",")))
+
 local host = Engine.GameObject.New("Sample"):AddComponent("LuaCSCoroutine")
 host:StartRoutine(function()
   Engine.Routine.WaitSeconds(1)
