@@ -13,6 +13,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
+#include "engine/scene/Template.h"
 #include "lua/Class.h"
 
 namespace orvo::bindings {
@@ -70,12 +71,15 @@ void CopyTransforms(const Transform& from, Transform& to) {
 }
 
 GameObject* InstantiateUnder(Object* original, Transform* parent) {
+  // A loaded template is copied with its references pointing into the copy.
+  if (auto* prefab = dynamic_cast<engine::Template*>(original))
+    return prefab->Instantiate(parent, false);
   GameObject* source = dynamic_cast<GameObject*>(original);
   if (source == nullptr) {
     if (auto* component = dynamic_cast<Component*>(original)) source = component->GetGameObject();
   }
   if (source == nullptr)
-    throw std::invalid_argument("Instantiate needs a GameObject or a Component");
+    throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
   GameObject* copy =
       engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
   CopyTransforms(*source->GetTransform(), *copy->GetTransform());
@@ -126,6 +130,13 @@ GameObject* ComponentObject(Component& c) {
 }
 Transform* ComponentTransform(Component& c) {
   return c.GetTransform();
+}
+// A component is named by its object: reading or writing `name` on it is the object's name.
+std::string ComponentName(Component& c) {
+  return c.ObjectName();
+}
+void SetComponentName(Component& c, const std::string& name) {
+  if (GameObject* object = c.GetGameObject()) object->SetName(name);
 }
 bool Enabled(Behaviour& b) {
   return b.Enabled();
@@ -291,7 +302,8 @@ void BindObjects(lua::LuaState& state) {
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
-      .Property<&ComponentTransform>("transform");
+      .Property<&ComponentTransform>("transform")
+      .Property<&ComponentName, &SetComponentName>("name");
   Class<Behaviour>(state, "Engine.Behaviour")
       .Base<Component>()
       .Property<&Enabled, &SetEnabled>("enabled")
