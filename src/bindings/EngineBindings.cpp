@@ -1,6 +1,7 @@
 // Engine.* for scripts: enough to find, create, move and destroy objects, and to read time,
 // application and screen facts.
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "bindings/BindingList.h"
@@ -69,21 +70,51 @@ void CopyTransforms(const Transform& from, Transform& to) {
     CopyTransforms(*a[i], *b[i]);
 }
 
-GameObject* InstantiateUnder(Object* original, Transform* parent) {
-  GameObject* source = dynamic_cast<GameObject*>(original);
-  if (source == nullptr) {
-    if (auto* component = dynamic_cast<Component*>(original)) source = component->GetGameObject();
+// The component of `copy` at the place `component` has on its own object (components are
+// copied in order, skipping types that cannot be made by name).
+Component* Counterpart(const Component& component, const GameObject& copy) {
+  if (&component == component.GetGameObject()->GetTransform()) return copy.GetTransform();
+  const std::type_info& type = typeid(component);
+  size_t sameTypeBefore = 0;
+  for (Component* c : component.GetGameObject()->Components()) {
+    if (c == &component) break;
+    if (typeid(*c) == type) ++sameTypeBefore;
   }
+  for (Component* c : copy.Components()) {
+    if (typeid(*c) == type && sameTypeBefore-- == 0) return c;
+  }
+  return nullptr;
+}
+
+// A copy of the object (of a component: of its object, returning the copy's matching
+// component). Without a parent the copy is a root placed where the original is in the world.
+Object* InstantiateUnder(Object* original, Transform* parent) {
+  GameObject* source = dynamic_cast<GameObject*>(original);
+  auto* component = dynamic_cast<Component*>(original);
+  if (component != nullptr) source = component->GetGameObject();
   if (source == nullptr)
     throw std::invalid_argument("Instantiate needs a GameObject or a Component");
   GameObject* copy =
       engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
   CopyTransforms(*source->GetTransform(), *copy->GetTransform());
-  if (parent == nullptr) copy->GetTransform()->SetPosition(source->GetTransform()->Position());
+  if (parent == nullptr) {
+    copy->GetTransform()->SetPosition(source->GetTransform()->Position());
+    copy->GetTransform()->SetRotation(source->GetTransform()->Rotation());
+  }
+  if (component != nullptr) return Counterpart(*component, *copy);
   return copy;
 }
-GameObject* Instantiate(Object* original) {
+Object* Instantiate(Object* original) {
   return InstantiateUnder(original, nullptr);
+}
+
+// Keeps a root object (and its subtree) across scene loads; a child goes with its root.
+void DontDestroyOnLoad(Object* object) {
+  GameObject* target = dynamic_cast<GameObject*>(object);
+  if (auto* component = dynamic_cast<Component*>(object)) target = component->GetGameObject();
+  if (target == nullptr)
+    throw std::invalid_argument("DontDestroyOnLoad needs a GameObject or a Component");
+  engine::Player::Current()->Scenes().KeepAcrossLoads(*target);
 }
 
 // ---- GameObject ----
@@ -92,6 +123,17 @@ GameObject* NewGameObject(const std::string& name) {
 }
 GameObject* NewUnnamed() {
   return GameObject::Create("New Game Object");
+}
+// New(name, type): "RectTransform" makes a UI object (its transform a RectTransform); any
+// other registered component type is added to the new object.
+GameObject* NewWithComponent(const std::string& name, const std::string& type) {
+  if (type == "RectTransform") return GameObject::Create(name, GameObject::TransformKind::Rect);
+  if (type == "Transform") return GameObject::Create(name);
+  if (!engine::TypeRegistry::Has(type))
+    throw std::invalid_argument("no component type named '" + type + "'");
+  GameObject* object = GameObject::Create(name);
+  object->AddComponent(type);
+  return object;
 }
 bool ActiveSelf(GameObject& g) {
   return g.ActiveSelf();
@@ -275,6 +317,13 @@ int Platform() {
 std::string PlatformName() {
   return engine::Application::PlatformName(engine::Application::Platform());
 }
+// A time scale that is not a finite number would turn game time into NaN or infinity for the
+// rest of the run (no wait in seconds would ever end); it is refused.
+void SetTimeScale(double scale) {
+  if (!std::isfinite(scale))
+    throw std::invalid_argument("Engine.Time.timeScale must be a finite number");
+  engine::Time::SetTimeScale(scale);
+}
 void Quit0() {
   engine::Application::Quit(0);
 }
@@ -287,7 +336,8 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectName, &SetObjectName>("name")
       .Method<&InstanceId>("GetInstanceID")
       .Static<&Destroy>("Destroy")
-      .Static<&Instantiate, &InstantiateUnder>("Instantiate");
+      .Static<&Instantiate, &InstantiateUnder>("Instantiate")
+      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad");
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
@@ -298,7 +348,7 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ActiveAndEnabled>("isActiveAndEnabled");
   Class<GameObject>(state, "Engine.GameObject")
       .Base<Object>()
-      .Static<&NewGameObject, &NewUnnamed>("New")
+      .Static<&NewGameObject, &NewUnnamed, &NewWithComponent>("New")
       .Static<&Find>("Find")
       .Property<&ActiveSelf>("activeSelf")
       .Property<&ActiveInHierarchy>("activeInHierarchy")
@@ -356,7 +406,7 @@ void BindPlayer(lua::LuaState& state) {
       .StaticProperty<&Time::UnscaledDeltaTime>("unscaledDeltaTime")
       .StaticProperty<&TimeValue>("time")
       .StaticProperty<&Time::UnscaledTime>("unscaledTime")
-      .StaticProperty<&Time::TimeScale, &Time::SetTimeScale>("timeScale")
+      .StaticProperty<&Time::TimeScale, &SetTimeScale>("timeScale")
       .StaticProperty<&Time::FixedDeltaTime, &Time::SetFixedDeltaTime>("fixedDeltaTime")
       .StaticProperty<&Time::FixedTime>("fixedTime")
       .StaticProperty<&Time::RealtimeSinceStartup>("realtimeSinceStartup")

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/object/GameObject.h"
+#include "engine/player/Player.h"
 #include "engine/player/Time.h"
+#include "engine/scene/SceneSystem.h"
 #include "lua/ScriptError.h"
 #include "resources/ResourceManager.h"
 #include "script/LuaBridge.h"
@@ -290,6 +292,25 @@ TEST(LuaManager, DisposeClearsTheScriptFunctionsAndTheEnvironment) {
   EXPECT_FALSE(manager.luaLooper->luaUpdate.IsValid());
   EXPECT_FALSE(manager.luaBridge->csharp2luaEvent.IsValid());
   game.Frames(2);
+}
+
+TEST(EngineTypes, DontDestroyOnLoadKeepsARootAndItsSubtreeAcrossALoad) {
+  ScriptGame game;
+  game.Player().Scenes().SetProvider([](const std::string& name) {
+    return std::optional<engine::SceneDescription>(engine::SceneDescription{name, {}});
+  });
+  game.Start();
+  game.Run(R"(
+    kept = Engine.GameObject.New('Kept')
+    child = Engine.GameObject.New('KeptChild')
+    child.transform:SetParent(kept.transform)
+    Engine.Object.DontDestroyOnLoad(kept)
+    dropped = Engine.GameObject.New('Dropped'))");
+  ASSERT_TRUE(game.Player().Scenes().LoadScene("Next"));
+  game.Frames(2);
+  game.Run(R"(
+    assert(IsNull(dropped) and not IsNull(kept) and not IsNull(child))
+    assert(child.transform.parent == kept.transform and Engine.GameObject.Find('Kept') == kept))");
 }
 
 }  // namespace
