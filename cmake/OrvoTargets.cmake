@@ -9,10 +9,12 @@ if(ORVO_SANITIZER_FLAGS)
   add_compile_options(${ORVO_SANITIZER_FLAGS})
   add_link_options(${ORVO_SANITIZER_FLAGS})
 endif()
-# The fuzz build instruments every library for coverage and checks it with ASan/UBSan, so that a
-# fuzz target sees the parser it drives; only the fuzz targets link the fuzzer's own main.
+# The fuzz build instruments every library for coverage and checks it with ASan, so that a fuzz
+# target sees the parser it drives; only the fuzz targets link the fuzzer's own main. UBSan checks
+# the targets themselves but not the libraries: clang 14 cannot emit coroutine frames with
+# coverage and UBSan together ("cannot represent a difference across sections").
 if(ORVO_BUILD_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

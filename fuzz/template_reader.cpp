@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/content/AssetError.h"
+#include "engine/object/GameObject.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
@@ -12,15 +13,17 @@
 #include "fuzz/FuzzSeeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  orvo::fuzz::WriteSeeds(argc, argv, {
-      R"({"format": 1, "objects": [{"name": "Root"}]})",
-      R"({"objects": [{"name": "R", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
+  orvo::fuzz::WriteSeeds(
+      argc, argv,
+      {
+          R"({"format": 1, "objects": [{"name": "Root"}]})",
+          R"({"objects": [{"name": "R", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
           "components": [{"type": "Image", "fields": {"sprite": {"$asset": "Assets/a.png"},
           "peer": {"$ref": "C", "component": "Image"}, "list": [{"obj": {"$ref": ""}}]}}],
           "children": [{"name": "C", "active": false, "components": [{"type": "Image"}]}]}]})",
-      R"({"objects": [{"name": "A", "components": [{"type": "X", "fields": {"a": {"$ref": "Nope"}}}]}]})",
-      R"({"objects": [{"name": "A", "children": [[[[[[[[]]]]]]]]}]})",
-  });
+          R"({"objects": [{"name": "A", "components": [{"type": "X", "fields": {"a": {"$ref": "Nope"}}}]}]})",
+          R"({"objects": [{"name": "A", "children": [[[[[[[[]]]]]]]]}]})",
+      });
   engine::Image::RegisterType();
   return 0;
 }

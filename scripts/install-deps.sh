@@ -16,6 +16,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   # images, fonts, Ogg Vorbis
   libstb-dev
+  # the tests encode their Ogg Vorbis fixtures
+  libvorbis-dev
   # benchmarks compare against this JSON module
   lua-cjson
 )

@@ -12,7 +12,10 @@ fuzz_seconds="${ORVO_FUZZ_SECONDS:-30}"
 step() { printf '\n== %s\n' "$*"; }
 
 has_target() {  # has_target <build dir> <target>
-  cmake --build "$1" --target help 2>/dev/null | grep -q "^$2:"
+  # Read the whole list first: grep -q stopping early would fail the pipeline under pipefail.
+  local targets
+  targets="$(cmake --build "$1" --target help 2>/dev/null)" || return 1
+  grep -q "^$2:" <<<"$targets"
 }
 
 scripts/install-deps.sh

@@ -3,10 +3,7 @@
 // holders.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "engine/content/Bundle.h"
@@ -14,18 +11,7 @@
 #include "engine/player/Player.h"
 #include "resources/AutoReleasePool.h"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "res/HeapCounter.h"
 
 namespace {
 
@@ -39,18 +25,20 @@ void PoolPass(benchmark::State& state) {
         engine::Bundle::Open(name, std::make_unique<engine::MemoryBundleSource>()), name));
   }
   auto* texture = engine::Asset::Create<engine::Texture2D>(1, 1, std::vector<uint8_t>(4, 0));
-  for (int i = 0; i < 10000; ++i) Orvo::RefObject::Create(texture)->DecreaseRefCount();
+  for (int i = 0; i < 10000; ++i)
+    Orvo::RefObject::Create(texture)->DecreaseRefCount();
   engine::TimeState& time = player.TimeValues();
-  time.frameCount = 100;      // a frame that scans the asset holders
-  time.deltaTime = 1e-6;      // ages the bundles without running any out
+  time.frameCount = 100;  // a frame that scans the asset holders
+  time.deltaTime = 1e-6;  // ages the bundles without running any out
 
-  g_allocations = 0;
-  g_counting = true;
+  orvo::bench::res::heapAllocations = 0;
+  orvo::bench::res::countHeap = true;
   pool->ReleasePass();
-  g_counting = false;
-  const long allocations = g_allocations.load();
+  orvo::bench::res::countHeap = false;
+  const long allocations = orvo::bench::res::heapAllocations.load();
 
-  for (auto _ : state) pool->ReleasePass();
+  for (auto _ : state)
+    pool->ReleasePass();
   state.counters["VALUE res.pool_pass_allocs"] = static_cast<double>(allocations);
 }
 BENCHMARK(PoolPass)->Name("res.pool_pass")->Unit(benchmark::kMicrosecond);

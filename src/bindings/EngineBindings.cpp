@@ -14,6 +14,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
+#include "engine/scene/Template.h"
 #include "lua/Class.h"
 
 namespace orvo::bindings {
@@ -87,13 +88,17 @@ Component* Counterpart(const Component& component, const GameObject& copy) {
 }
 
 // A copy of the object (of a component: of its object, returning the copy's matching
-// component). Without a parent the copy is a root placed where the original is in the world.
+// component; of a template: its instance). Without a parent the copy is a root placed where the
+// original is in the world.
 Object* InstantiateUnder(Object* original, Transform* parent) {
+  // A loaded template is copied with its references pointing into the copy.
+  if (auto* prefab = dynamic_cast<engine::Template*>(original))
+    return prefab->Instantiate(parent, false);
   GameObject* source = dynamic_cast<GameObject*>(original);
   auto* component = dynamic_cast<Component*>(original);
   if (component != nullptr) source = component->GetGameObject();
   if (source == nullptr)
-    throw std::invalid_argument("Instantiate needs a GameObject or a Component");
+    throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
   GameObject* copy =
       engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
   CopyTransforms(*source->GetTransform(), *copy->GetTransform());

@@ -89,7 +89,9 @@ std::shared_ptr<RefObject> ResourceManager::LoadPrefab(const std::string& path,
       LoadAssetBundle(AssetBundleManager::Instance()->fullPath2OVPath(path), true);
   if (holder == nullptr || holder->obj() == nullptr) return nullptr;
   engine::Asset* asset = holder->obj()->LoadAsset(name, type);
-  return asset != nullptr ? RefObject::Create(asset) : nullptr;
+  if (asset == nullptr) return nullptr;
+  if (!asset->ProjectPath().starts_with("Assets/")) asset->SetProjectPath(path);
+  return RefObject::Create(asset);
 }
 
 engine::DataAsset* ResourceManager::LoadAsset(const std::string& assetPath) {

@@ -46,8 +46,8 @@ class PackTest : public ::testing::Test {
 
 TEST_F(PackTest, ScriptsAndDescriptorsBecomeOneBundleEach) {
   ASSERT_EQ(Pack(), 0) << err.str();
-  EXPECT_EQ(Bundles(), (std::vector<std::string>{"lua_game_ui_login.txt.ov", "lua_main.txt.ov",
-                                                 "protobuf_login.bytes.ov"}));
+  EXPECT_EQ(Bundles(), (std::vector<std::string>{"android", "lua_game_ui_login.txt.ov",
+                                                 "lua_main.txt.ov", "protobuf_login.bytes.ov"}));
   const struct {
     const char* bundle;
     const char* asset;
@@ -65,19 +65,20 @@ TEST_F(PackTest, ScriptsAndDescriptorsBecomeOneBundleEach) {
   EXPECT_NE(out.str().find("  new      lua_game_ui_login.txt.ov  <- Assets/Lua/Game/ui/Login.lua"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("3 new, 0 updated, 0 unchanged, 0 removed"), std::string::npos);
+  EXPECT_NE(out.str().find("4 new, 0 updated, 0 unchanged, 0 removed"), std::string::npos);
 }
 
 TEST_F(PackTest, OnlyWhatChangedIsRewrittenAndBundlesOfGoneSourcesRemoved) {
   ASSERT_EQ(Pack(), 0);
-  game.Write("Assets/StreamingAssets/android/android", "the manifest is not the builder's");
-  game.Write("Assets/StreamingAssets/android/ovassets_ui_x.png.ov", "nor are asset bundles");
+  game.Write("Assets/StreamingAssets/android/notes.txt", "not a bundle: not the builder's");
+  game.Write("Assets/StreamingAssets/android/ovassets_ui_x.png.ov",
+             "a bundle whose source is gone");
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const auto& e : fs::directory_iterator(Out()))
     fs::last_write_time(e.path(), old);
 
   ASSERT_EQ(Pack(), 0);
-  EXPECT_NE(out.str().find("0 new, 0 updated, 3 unchanged, 0 removed"), std::string::npos)
+  EXPECT_NE(out.str().find("0 new, 0 updated, 4 unchanged, 1 removed"), std::string::npos)
       << out.str();
   for (const auto& e : fs::directory_iterator(Out()))
     EXPECT_EQ(fs::last_write_time(e.path()), old);
@@ -87,10 +88,11 @@ TEST_F(PackTest, OnlyWhatChangedIsRewrittenAndBundlesOfGoneSourcesRemoved) {
   ASSERT_EQ(Pack(), 0);
   EXPECT_NE(out.str().find("  updated  lua_game_ui_login.txt.ov"), std::string::npos);
   EXPECT_NE(out.str().find("  removed  lua_main.txt.ov"), std::string::npos);
-  EXPECT_NE(out.str().find("0 new, 1 updated, 1 unchanged, 1 removed"), std::string::npos);
-  EXPECT_EQ(Bundles(),
-            (std::vector<std::string>{"android", "lua_game_ui_login.txt.ov", "ovassets_ui_x.png.ov",
-                                      "protobuf_login.bytes.ov"}));
+  // The manifest changes with the set of bundles.
+  EXPECT_NE(out.str().find("0 new, 2 updated, 1 unchanged, 1 removed"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(Bundles(), (std::vector<std::string>{"android", "lua_game_ui_login.txt.ov", "notes.txt",
+                                                 "protobuf_login.bytes.ov"}));
   EXPECT_EQ(engine::BundleFile::Open((Out() / "lua_game_ui_login.txt.ov").string()).Text("Login"),
             "return 'changed'\n");
   EXPECT_EQ(fs::last_write_time(Out() / "protobuf_login.bytes.ov"), old);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/content/Bundle.h"
 #include "engine/content/DataAsset.h"
 #include "engine/content/OVSpriteObj.h"
@@ -33,6 +36,8 @@ TEST_F(ResourceManagerTest, ATemplateLoadsWithItsDependenciesAndInstantiates) {
   EXPECT_EQ(holder->RefCount(), 1);
   auto* panel = dynamic_cast<engine::Template*>(holder->obj());
   ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ProjectPath(), "Assets/OVAssets/UI/Panel.tpl");
+  EXPECT_EQ(panel->Name(), "Panel");
   EXPECT_NE(Pool().GetTimeObject(kPanel), nullptr);
   EXPECT_NE(Pool().GetTimeObject(kTexture), nullptr);
   engine::GameObject* copy = panel->Instantiate();
@@ -79,6 +84,38 @@ TEST_F(ResourceManagerTest, TheWritableFolderIsSearchedFirst) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dynamic_cast<engine::Template*>(dialog->obj())->Root().name, "Dialog");
   EXPECT_EQ(Count(console.Errors(), kDialog), 1);
+}
+
+TEST_F(ResourceManagerTest, DamagedBundlesAreErrorsNamingTheFileAndLoadAsAbsent) {
+  std::string good;
+  {
+    std::ifstream in(Package() / kPanel, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string version = good;
+  version[8] = '\x63';  // a format version this build does not read
+  std::string count = good;
+  count[12] = count[13] = count[14] = count[15] = '\xFF';  // four billion assets claimed
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"not a bundle", "hello"},
+      {"truncated", good.substr(0, good.size() - 7)},
+      {"wrong version", version},
+      {"huge count", count},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.Clear();
+    {
+      std::ofstream out(Package() / kPanel, std::ios::binary | std::ios::trunc);
+      out << c.bytes;
+    }
+    EXPECT_EQ(ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "GameObject"), nullptr);
+    EXPECT_EQ(Count(console.Errors(), (Package() / kPanel).string()), 1);
+    EXPECT_EQ(Count(console.Errors(), std::string("LoadAssetBundle has not find ") + kPanel), 1);
+  }
 }
 
 TEST_F(ResourceManagerTest, MissingBundlesAreLoggedAndLoadAsAbsent) {

@@ -34,6 +34,8 @@ TEST_F(ResourceScriptTest, LoadersHoldersAndInstantiation) {
     assert(ref.RefCount == 1, 'IncreaseRefCount lowers it')
     local panel = ref.obj:Instantiate()
     assert(panel.name == 'Panel')
+    local again = Engine.Object.Instantiate(ref.obj)
+    assert(again.name == 'Panel' and again ~= panel)
     local sprite = rm.LoadSprite('UI/icons/gold.png')
     assert(sprite.texture.width == 4)
     assert(rm.LoadSprite('') == nil)

@@ -7,6 +7,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Image.h"
+#include "resources/AudioSet.h"
 #include "resources/AutoReleasePool.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ObjectPoolManager.h"
@@ -89,6 +90,14 @@ TEST_F(SetsAndScenesTest, SpriteSetCachesFoundAndMissingSprites) {
   set->getSprite("UI/other.png", false);
   EXPECT_EQ(Count(console.Messages(), "null, not found"), 3);
   EXPECT_EQ(set->IconDic().size(), 3u);
+}
+
+TEST_F(SetsAndScenesTest, AudioSetAsksTheResourceManagerWhichGivesNoClip) {
+  auto* set = GameObject::Create("Audio")->AddComponent<Orvo::AudioSet>();
+  console.Clear();
+  for (const bool cache : {true, false})
+    EXPECT_EQ(set->GetAudio("click", cache), nullptr);
+  EXPECT_EQ(Count(console.Messages(), "ResourceManager.LoadAudio click"), 2);  // nothing cached
 }
 
 TEST_F(SetsAndScenesTest, ResetSpriteTakesItsSpriteFromTheUISpriteSet) {

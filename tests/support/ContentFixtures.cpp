@@ -2,6 +2,9 @@
 
 #include <stb_image_write.h>
 
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
 #include <fstream>
 
 #include "engine/assets/BundleWriter.h"
@@ -50,6 +53,58 @@ std::string MakeWave(int channels, int rate, int frames) {
     for (int c = 0; c < channels; ++c)
       Le(out, static_cast<uint32_t>(i + c), 2);
   }
+  return out;
+}
+
+std::string MakeOgg(int channels, int rate, int frames) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 1);
+  std::string out;
+  ogg_page page;
+  const auto appendPage = [&out, &page] {
+    out.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
+    out.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
+  };
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  while (ogg_stream_flush(&os, &page) != 0)
+    appendPage();
+  float** buffer = vorbis_analysis_buffer(&vd, frames);
+  for (int c = 0; c < channels; ++c) {
+    for (int i = 0; i < frames; ++i)
+      buffer[c][i] = 0.25f * std::sin(static_cast<float>(i) * 0.05f);
+  }
+  vorbis_analysis_wrote(&vd, frames);
+  vorbis_analysis_wrote(&vd, 0);
+  ogg_packet packet;
+  while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+    vorbis_analysis(&vb, nullptr);
+    vorbis_bitrate_addblock(&vb);
+    while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
+      ogg_stream_packetin(&os, &packet);
+      while (ogg_stream_pageout(&os, &page) != 0)
+        appendPage();
+    }
+  }
+  while (ogg_stream_flush(&os, &page) != 0)
+    appendPage();
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
   return out;
 }
 

@@ -12,6 +12,8 @@ namespace orvo::test {
 std::string MakePng(int width, int height, uint32_t rgba);
 // A 16-bit PCM RIFF/WAVE file of `frames` frames per channel, sample i of channel c = i + c.
 std::string MakeWave(int channels, int rate, int frames);
+// An Ogg Vorbis file of `frames` frames per channel of a quiet sine tone.
+std::string MakeOgg(int channels, int rate, int frames);
 
 struct BundleAsset {
   std::string name;

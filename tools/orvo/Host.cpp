@@ -11,6 +11,7 @@
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
+#include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
 #include "bindings/Bindings.h"
@@ -31,13 +32,25 @@ extern "C" void OnSignal(int signal) {
   g_signal.store(signal);
 }
 
-// Scene files of the game first; the defaults for the two boot scenes otherwise.
+// In asset-bundle mode the scene's bundle first; then the game's scene files; the defaults for
+// the two boot scenes otherwise.
 engine::SceneProvider GameScenes(const fs::path& assets) {
   return [scenes = assets /
                    "Scenes"](const std::string& name) -> std::optional<engine::SceneDescription> {
+    if (Orvo::ConfigManager::IsUseAssetBundle) {
+      if (auto scene = Orvo::SceneBundles::Find(name)) return scene;
+    }
     const fs::path file = scenes / (name + ".scene");
     std::error_code ec;
-    if (fs::is_regular_file(file, ec)) return engine::SceneFile::Load(file.string(), name);
+    if (fs::is_regular_file(file, ec)) {
+      engine::SceneDescription scene = engine::SceneFile::Load(file.string(), name);
+      // Loose-file games read referenced assets as files: check them with the scene file.
+      if (!Orvo::ConfigManager::IsUseAssetBundle) {
+        engine::SceneFile::CheckAssets(scene.roots, engine::Player::Current()->Assets(),
+                                       file.string());
+      }
+      return scene;
+    }
     return Orvo::DefaultScenes::Find(name);
   };
 }
@@ -101,6 +114,9 @@ int RunGame(const HostOptions& options, std::ostream& err) {
 
   engine::Player player(SettingsFor(options, game));
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
+  // Loose-file games reference their assets as files (scenes showing sprites, for example).
+  if (!Orvo::ConfigManager::IsUseAssetBundle)
+    player.Assets().SetLooseFolder((game / "Assets").string());
   // A headless run cannot show an error and go on: the first uncaught error ends it, once the
   // log file has it too (the console already printed it; the log's error hook only queues).
   player.SetErrorHandler([&player](const std::string& error) {

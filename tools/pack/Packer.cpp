@@ -6,6 +6,7 @@
 
 #include "core/ConfigManager.h"
 #include "engine/assets/BundleWriter.h"
+#include "pack/AssetPlanner.h"
 #include "platform/FileIO.h"
 #include "resources/BundleNames.h"
 
@@ -41,11 +42,10 @@ std::vector<fs::path> Sources(const fs::path& root, const char* extension, bool 
   return found;
 }
 
-// Bundles that the builder writes for scripts and descriptors; others in the folder are not
-// its to remove.
-bool IsScriptOrDescriptorBundle(const std::string& name) {
-  return (name.starts_with("lua_") && name.ends_with(".txt.ov")) ||
-         (name.starts_with("protobuf_") && name.ends_with(".bytes.ov"));
+// Bundles that the builder writes (every bundle file and the manifest); other files in the
+// folder are not its to remove.
+bool IsBuiltBundle(const std::string& name) {
+  return name.ends_with(".ov") || name == Orvo::ConfigManager::PlatformPath();
 }
 
 std::string ReadSource(const fs::path& source) {
@@ -85,6 +85,8 @@ std::vector<PlannedBundle> Packer::Plan() const {
     const std::string name = source.stem().string();
     plan.push_back({BundleNames::PbBundle(name), name, source});
   }
+  for (PlannedBundle& asset : AssetPlanner(game_).Plan())
+    plan.push_back(std::move(asset));
   std::sort(plan.begin(), plan.end(), [](const PlannedBundle& a, const PlannedBundle& b) {
     return a.file != b.file ? a.file < b.file : a.source < b.source;
   });
@@ -96,6 +98,8 @@ std::vector<PlannedBundle> Packer::Plan() const {
                       "or in '/' versus '_'); rename one of them");
     }
   }
+  // Every build carries the manifest, so that the game finds every bundle's dependencies.
+  plan.push_back(ManifestBundle(plan));
   return plan;
 }
 
@@ -104,11 +108,13 @@ PackReport Packer::Run(std::ostream& progress) const {
   std::vector<std::vector<uint8_t>> built;
   for (const PlannedBundle& bundle : plan) {
     engine::BundleWriter writer;
-    writer.AddText(bundle.assetName, ReadSource(bundle.source));
+    writer.Add(bundle.assetName, bundle.type,
+               bundle.content ? *bundle.content : ReadSource(bundle.source));
     built.push_back(writer.Build());
   }
 
   PackReport report;
+  size_t written = 0;
   try {
     FileIO::CreateFolders(output_.string());
     for (size_t i = 0; i < plan.size(); ++i) {
@@ -121,12 +127,16 @@ PackReport Packer::Run(std::ostream& progress) const {
       }
       FileIO::Replace(target.string(), bytes);
       (current ? report.updated : report.added).push_back(plan[i].file);
+      const fs::path shown =
+          plan[i].source.is_absolute() ? plan[i].source.lexically_relative(game_) : plan[i].source;
       progress << (current ? "  updated  " : "  new      ") << plan[i].file << "  <- "
-               << plan[i].source.lexically_relative(game_).generic_string() << "\n";
+               << shown.generic_string() << "\n";
+      if (++written % 100 == 0)
+        progress << "  ... " << i + 1 << " of " << plan.size() << " bundles\n";
     }
     for (const auto& entry : fs::directory_iterator(output_)) {
       const std::string name = entry.path().filename().string();
-      if (!IsScriptOrDescriptorBundle(name)) continue;
+      if (!IsBuiltBundle(name)) continue;
       const bool planned = std::any_of(plan.begin(), plan.end(),
                                        [&](const PlannedBundle& b) { return b.file == name; });
       if (planned) continue;

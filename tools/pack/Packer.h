@@ -1,9 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/assets/BundleFormat.h"
 
 namespace orvo::pack {
 
@@ -13,22 +16,29 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One bundle the build produces from one source file.
+// One bundle the build produces from one source file (or from generated content).
 struct PlannedBundle {
   std::string file;       // bundle file name, e.g. "lua_game_ui_login.txt.ov"
-  std::string assetName;  // the text asset inside, e.g. "Login"
+  std::string assetName;  // the asset inside, e.g. "Login"
   std::filesystem::path source;
+  engine::AssetType type = engine::AssetType::Text;
+  // The asset's bytes when the plan already holds them (checked assets, generated ones);
+  // otherwise the source is read when the bundle is built.
+  std::optional<std::string> content = {};
+  // Bundles this one depends on directly, in the order its references name them.
+  std::vector<std::string> dependencies = {};
 };
 
 struct PackReport {
   std::vector<std::string> added, updated, unchanged, removed;
 };
 
-// Builds the bundles of scripts and descriptors: each <game>/Assets/Lua/**.lua and each
-// <game>/Assets/Protobuf/*.pb becomes one bundle in <game>/Assets/StreamingAssets/android/,
-// named by BundleNames. Incremental: a bundle is rewritten only when its bytes change, and
-// script and descriptor bundles whose source is gone are removed. Every source is read before
-// anything is written, so a failed build changes nothing. Each action is printed to
+// Builds a game's bundles into <game>/Assets/StreamingAssets/android/, named by BundleNames:
+// each <game>/Assets/Lua/**.lua and each <game>/Assets/Protobuf/*.pb becomes one text-asset
+// bundle, every other asset one bundle of its own (AssetPlanner), and the manifest bundle
+// "android" lists every bundle's dependencies. Incremental: a bundle is rewritten only when its
+// bytes change, and bundles whose source is gone are removed. Every source is read and checked
+// before anything is written, so a failed build changes nothing. Each action is printed to
 // `progress`. Throws PackError.
 class Packer {
  public:

@@ -41,7 +41,12 @@ Asset* AssetSystem::Load(std::string_view projectPath, std::string_view type) {
 
   if (namer_) {
     if (Bundle* bundle = FindBundle(namer_(projectPath))) {
-      return bundle->LoadAsset(LastSegment(projectPath), type);
+      Asset* asset = bundle->LoadAsset(LastSegment(projectPath), type);
+      // Bundle files name their entries only; the path that found one is its project path.
+      if (asset != nullptr && !asset->ProjectPath().starts_with("Assets/")) {
+        asset->SetProjectPath(path);
+      }
+      return asset;
     }
   } else {
     for (const auto& [name, ref] : bundles_) {

@@ -95,17 +95,19 @@ AudioClip* DecodeVorbis(std::span<const uint8_t> b, const std::string& where) {
     throw AssetError(where + ": Ogg Vorbis channel count or sample rate out of range");
   }
   std::vector<int16_t> samples;
+  // Real streams expand far less than this; a tiny file claiming hours of sound is hostile.
+  const size_t cap = std::min(AudioClip::kMaxSampleValues, b.size() * AudioClip::kMaxExpansion);
   // The stated length only sizes the first reservation; decoding stops at the cap either way.
   const size_t stated = static_cast<size_t>(stb_vorbis_stream_length_in_samples(v.get())) *
                         static_cast<size_t>(info.channels);
-  samples.reserve(std::min(stated, AudioClip::kMaxSampleValues));
+  samples.reserve(std::min(stated, cap));
   short buffer[4096];
   for (;;) {
     const int frames =
         stb_vorbis_get_samples_short_interleaved(v.get(), info.channels, buffer, 4096);
     if (frames <= 0) break;
     const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
-    if (samples.size() + values > AudioClip::kMaxSampleValues) {
+    if (samples.size() + values > cap) {
       throw AssetError(where + ": Ogg Vorbis stream longer than the largest clip accepted");
     }
     samples.insert(samples.end(), buffer, buffer + values);

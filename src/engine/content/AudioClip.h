@@ -17,6 +17,8 @@ class AudioClip final : public Asset {
   // Most sample values (all channels) one clip may decode to: a cap on what a small compressed
   // file can make the decoder allocate.
   static constexpr size_t kMaxSampleValues = size_t{1} << 26;
+  // Most decoded sample values per byte of compressed file.
+  static constexpr size_t kMaxExpansion = 128;
 
   AudioClip(int channels, int frequency, std::vector<int16_t> samples);
 

@@ -6,6 +6,8 @@
 #include "engine/content/AssetDecoders.h"
 #include "engine/content/AssetSystem.h"
 #include "engine/content/DataAsset.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 #include "engine/player/Player.h"
 
 namespace engine {
@@ -86,6 +88,16 @@ Asset* Bundle::Decode(size_t index, std::string_view type) {
                  ? cached
                  : nullptr;
     }
+  }
+  if (type == "Sprite" && entry.type == "Texture2D") {
+    // The sprite covers the entry's texture, which stays the one texture of the entry.
+    auto* texture = dynamic_cast<Texture2D*>(Decode(index, "Texture2D"));
+    if (texture == nullptr) return nullptr;
+    Sprite* sprite = Asset::Create<Sprite>(*texture);
+    sprite->SetName(texture->Name());
+    sprite->SetProjectPath(texture->ProjectPath());
+    loaded_[key] = Ref<Asset>(sprite);
+    return sprite;
   }
   const std::string origin = Name() + ": " + entry.name;
   try {

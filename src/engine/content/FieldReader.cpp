@@ -1,5 +1,7 @@
 #include "engine/content/FieldReader.h"
 
+#include "engine/content/JsonFields.h"
+
 #include <rapidjson/document.h>
 
 #include "engine/content/Asset.h"
@@ -11,20 +13,11 @@ namespace engine {
 namespace {
 
 using Value = rapidjson::Value;
+using json::StringMember;
+using json::Text;
 
 const Value& V(const void* p) {
   return *static_cast<const Value*>(p);
-}
-
-std::string_view Text(const Value& v) {
-  return {v.GetString(), v.GetStringLength()};
-}
-
-// The string member `name` of a reference object, or null.
-const Value* StringMember(const Value& v, const char* name) {
-  if (!v.IsObject()) return nullptr;
-  const auto it = v.FindMember(name);
-  return it != v.MemberEnd() && it->value.IsString() ? &it->value : nullptr;
 }
 
 }  // namespace

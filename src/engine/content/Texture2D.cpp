@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/content/AssetError.h"
@@ -27,9 +28,13 @@ Texture2D* Texture2D::FromImage(std::span<const uint8_t> bytes, std::string_view
   if (stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) == 0) {
     throw AssetError(where + ": not a readable image (" + stbi_failure_reason() + ")");
   }
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+  // No image format this reads expands its data more than deflate does (about 1032 to 1),
+  // so a header claiming more pixels than its file can hold is hostile or damaged.
+  const uint64_t pixelBytes = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0)) * 4;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
+      pixelBytes > uint64_t(bytes.size()) * kMaxExpansion) {
     throw AssetError(where + ": image size " + std::to_string(w) + "x" + std::to_string(h) +
-                     " is out of range");
+                     " is out of range for a file of " + std::to_string(bytes.size()) + " bytes");
   }
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4), &stbi_image_free);

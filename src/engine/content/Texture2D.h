@@ -14,6 +14,8 @@ class Texture2D final : public Asset {
  public:
   // Largest side accepted from an image file; bigger images are refused before decoding.
   static constexpr int kMaxSide = 16384;
+  // Most decoded bytes per byte of image file accepted.
+  static constexpr uint64_t kMaxExpansion = 1100;
 
   Texture2D(int width, int height, std::vector<uint8_t> rgba);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 #include "engine/math/Vector3.h"
 
 namespace engine {
+
+class FieldResolver;
 
 // A reference found in a component's authored fields: to an object of the tree, to a component
 // of one, or to an asset by project path. `field` is the field's path in the component
@@ -45,10 +48,13 @@ struct ObjectDescription {
   TransformDescription transform = {};
 };
 
-// The content of a scene: its root objects, in order.
+// The content of a scene: its root objects, in order, and where its asset references
+// resolve (null: the Player's asset system; a scene read from a bundle brings the assets it
+// holds).
 struct SceneDescription {
   std::string name;
   std::vector<ObjectDescription> roots;
+  std::shared_ptr<const FieldResolver> assets = {};
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneFile.h"
 
+#include "engine/content/JsonFields.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -16,19 +18,11 @@ namespace engine {
 namespace {
 
 using Value = rapidjson::Value;
+using json::StringMember;
+using json::Text;
 
 [[noreturn]] void Fail(std::string_view origin, const std::string& where, const std::string& why) {
   throw SceneFileError(std::string(origin) + ": " + where + ": " + why);
-}
-
-std::string_view Text(const Value& v) {
-  return {v.GetString(), v.GetStringLength()};
-}
-
-const Value* StringMember(const Value& v, const char* name) {
-  if (!v.IsObject()) return nullptr;
-  const auto it = v.FindMember(name);
-  return it != v.MemberEnd() && it->value.IsString() ? &it->value : nullptr;
 }
 
 // Collects the references in a component's fields, refusing nesting deeper than the limit
@@ -350,19 +344,39 @@ std::vector<FieldRef> SceneFile::AssetRefs(const std::vector<ObjectDescription>&
 
 void SceneFile::CheckAssets(const std::vector<ObjectDescription>& objects,
                             const FieldResolver& resolver, std::string_view origin) {
+  CheckAssetPaths(
+      objects,
+      [&resolver](const FieldRef& ref) { return resolver.AssetAt(ref.path, ref.type) != nullptr; },
+      origin);
+}
+
+void SceneFile::CheckAssetPaths(const std::vector<ObjectDescription>& objects,
+                                const std::function<bool(const FieldRef&)>& exists,
+                                std::string_view origin) {
   for (const ObjectDescription& top : objects) {
     Walk(top, top.name, [&](const ObjectDescription& object, const std::string& path) {
       for (const ComponentDescription& c : object.components) {
         for (const FieldRef& ref : c.refs) {
-          if (ref.kind != FieldRef::Kind::Asset) continue;
-          if (resolver.AssetAt(ref.path, ref.type) == nullptr) {
-            Fail(origin, "object '" + path + "': field '" + ref.field + "'",
-                 "no asset at '" + ref.path + "'");
-          }
+          if (ref.kind != FieldRef::Kind::Asset || exists(ref)) continue;
+          Fail(origin, "object '" + path + "': field '" + ref.field + "'",
+               "no asset at '" + ref.path + "'");
         }
       }
     });
   }
+}
+
+std::vector<FieldRef> SceneFile::FieldRefs(std::string_view json, std::string_view origin) {
+  rapidjson::Document doc;
+  doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+  if (doc.HasParseError()) {
+    Fail(origin, "offset " + std::to_string(doc.GetErrorOffset()),
+         rapidjson::GetParseError_En(doc.GetParseError()));
+  }
+  if (!doc.IsObject()) Fail(origin, "top level", "expected a JSON object");
+  std::vector<FieldRef> refs;
+  CollectRefs(doc, "", 0, refs, [origin](const std::string& why) { Fail(origin, "fields", why); });
+  return refs;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ class SceneFile {
   // the file, the object, the field and the path of the first that does not.
   static void CheckAssets(const std::vector<ObjectDescription>& objects,
                           const FieldResolver& resolver, std::string_view origin);
+  // The same check against a test of project paths (the bundle build, which has no assets).
+  static void CheckAssetPaths(const std::vector<ObjectDescription>& objects,
+                              const std::function<bool(const FieldRef&)>& exists,
+                              std::string_view origin);
+  // The references in a JSON object of fields (a data asset's or a material's); throws
+  // SceneFileError naming `origin` for malformed JSON or a malformed reference.
+  static std::vector<FieldRef> FieldRefs(std::string_view json, std::string_view origin);
   // Every asset reference of the objects, depth first, in file order.
   static std::vector<FieldRef> AssetRefs(const std::vector<ObjectDescription>& objects);
 };

@@ -173,7 +173,9 @@ void SceneSystem::Activate(const SceneDescription& description) {
   scenes_.push_back(std::make_unique<Scene>(description.name, nextHandle_++));
   active_ = scenes_.back().get();
   const std::string origin = "scene '" + description.name + "'";
-  TreeBuilder builder(origin, Player::Current()->Assets(), true);
+  const FieldResolver& assets =
+      description.assets ? *description.assets : Player::Current()->Assets();
+  TreeBuilder builder(origin, assets, true);
   std::vector<Ref<GameObject>> tops;
   try {
     for (const ObjectDescription& root : description.roots) {

@@ -45,18 +45,19 @@ class Template final : public Asset, private FieldResolver {
   std::map<std::string, AssetRef<Asset>, std::less<>> held_;  // "<path>|<type>"
 };
 
-// A scene read from a scene file inside a bundle, with its referenced assets held.
-class SceneAsset final : public Asset, private FieldResolver {
+// A scene read from a scene file inside a bundle, with its referenced assets held; it resolves
+// them for the scene's activation.
+class SceneAsset final : public Asset, public FieldResolver {
  public:
   SceneAsset(SceneDescription scene, std::string origin);
   static SceneAsset* Parse(std::span<const uint8_t> json, std::string_view sceneName,
                            std::string_view origin, const FieldResolver& assets);
   const SceneDescription& Description() const { return scene_; }
   std::string TypeName() const override { return "Scene"; }
-
- private:
   GameObject* ObjectAt(std::string_view) const override { return nullptr; }
   Asset* AssetAt(std::string_view projectPath, std::string_view type) const override;
+
+ private:
   SceneDescription scene_;
   std::string origin_;
   std::map<std::string, AssetRef<Asset>, std::less<>> held_;

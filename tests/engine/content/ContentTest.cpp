@@ -47,7 +47,9 @@ TEST_F(ContentTest, DamagedFilesAreErrorsNamingTheFile) {
   std::string png = orvo::test::MakePng(4, 4, 0xFF0000FF);
   const std::string truncated = png.substr(0, png.size() / 2);
   std::string huge = png;
-  huge[16] = '\x7F';  // width far beyond the limit, in the header
+  huge[16] = '\x7F';         // width far beyond the limit, in the header
+  std::string claims = png;  // 4000 × 4000 pixels claimed by a file of a few dozen bytes
+  claims.replace(16, 8, std::string("\0\0\x0F\xA0\0\0\x0F\xA0", 8));
   std::string wave = orvo::test::MakeWave(1, 8000, 16);
   std::string waveLong = wave;
   waveLong[40] = '\x7F';  // data chunk claims more than the file holds
@@ -60,6 +62,7 @@ TEST_F(ContentTest, DamagedFilesAreErrorsNamingTheFile) {
       {"not an image", "hello", true},
       {"truncated PNG", truncated, true},
       {"PNG with a hostile size", huge, true},
+      {"PNG claiming more pixels than its file holds", claims, true},
       {"empty audio", "", false},
       {"WAVE chunk past the end", waveLong, false},
       {"WAVE without data", wave.substr(0, 36), false},
@@ -87,6 +90,20 @@ TEST_F(ContentTest, WaveClipsDecodeToLengthAndSamples) {
   EXPECT_EQ(clip->Samples(), 4000);
   EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
   EXPECT_EQ(clip->Data()[2 * 7 + 1], 8);  // frame 7, channel 1
+}
+
+TEST_F(ContentTest, OggVorbisClipsDecodeToLengthAndSamples) {
+  const std::string ogg = orvo::test::MakeOgg(2, 22050, 11025);
+  const AudioClip* clip = AudioClip::FromFile(Bytes(ogg), "a.ogg");
+  EXPECT_EQ(clip->Channels(), 2);
+  EXPECT_EQ(clip->Frequency(), 22050);
+  EXPECT_EQ(clip->Samples(), 11025);
+  EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+  int16_t loudest = 0;
+  for (int16_t s : clip->Data())
+    loudest = std::max<int16_t>(loudest, s);
+  EXPECT_GT(loudest, 4000);  // the tone came through (a quarter of full scale, lossy)
+  EXPECT_THROW(AudioClip::FromFile(Bytes(ogg.substr(0, ogg.size() / 3)), "cut.ogg"), AssetError);
 }
 
 TEST_F(ContentTest, ManifestListsAllDependenciesInAStableOrder) {
