@@ -5,7 +5,7 @@ namespace Orvo {
 
 // Sizes, states and event codes of the game-server connection.
 struct OVSocketConst {
-  static constexpr int maxSendBufferSize = 65536;   // kept for scripts' reference; unused
+  static constexpr int maxSendBufferSize = 65536;   // not used: writes are not split by size
   static constexpr int maxRecvBufferSize = 131072;  // initial size of the receive buffer
 
   enum class OVSocketState : int { Closed = 0, Connecting = 1, Connected = 2 };

@@ -27,7 +27,8 @@ std::string Read(const fs::path& file) {
 }
 
 // The sample game packed by `orvo pack`, with every loose file removed: its scene, template and
-// sprite come from bundles.
+// sprite come from bundles. Its settings file stays: the game reads it as a plain file, as a
+// shipped game would.
 TEST(PackedGame, TheSampleGameRunsFromBundlesAlone) {
   orvo::test::TempDir work;
   const fs::path game = work.Path() / "hello";
@@ -38,7 +39,8 @@ TEST(PackedGame, TheSampleGameRunsFromBundlesAlone) {
   const fs::path log = work.Path() / "out.txt";
   ASSERT_EQ(Orvo("pack '" + game.string() + "'", log), 0) << Read(log);
   for (const auto& entry : fs::directory_iterator(game / "Assets")) {
-    if (entry.path().filename() != "StreamingAssets") fs::remove_all(entry.path());
+    const fs::path name = entry.path().filename();
+    if (name != "StreamingAssets" && name != "Data") fs::remove_all(entry.path());
   }
   ASSERT_EQ(Orvo("run '" + game.string() + "' --headless --frames 30 --fixed-dt 0.033", log), 0)
       << Read(log);

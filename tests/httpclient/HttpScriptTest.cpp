@@ -84,7 +84,14 @@ TEST_F(HttpScriptTest, ArgumentsThatFitNeitherFormRaiseTheOperationsMessage) {
       {"N.HttpPost2(base)", "invalid arguments to Orvo.NetworkManager.HttpPost2!"},
       {"N.HttpPost2(base, 'a', record('x'), {})",
        "invalid arguments to Orvo.NetworkManager.HttpPost2!"},
-      {"N.HttpGet(base .. '/hello', nil)", "OVHttpClient.HttpGet needs a callback"},
+      // A missing or nil callback does not fit either form.
+      {"N.HttpGet(base .. '/hello')", "invalid arguments to Orvo.NetworkManager.HttpGet!"},
+      {"N.HttpGet(base .. '/hello', nil)", "invalid arguments to Orvo.NetworkManager.HttpGet!"},
+      {"N.HttpGet(base .. '/hello', nil, 5)", "invalid arguments to Orvo.NetworkManager.HttpGet!"},
+      {"N.HttpPost(base, 'd')", "invalid arguments to Orvo.NetworkManager.HttpPost!"},
+      {"N.HttpPost(base, 'd', nil, 5)", "invalid arguments to Orvo.NetworkManager.HttpPost!"},
+      {"N.HttpPost2(base, 'd')", "invalid arguments to Orvo.NetworkManager.HttpPost2!"},
+      {"N.HttpPost2(base, 'd', nil, 5)", "invalid arguments to Orvo.NetworkManager.HttpPost2!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

@@ -7,8 +7,10 @@
 #include "core/Logger.h"
 #include "engine/console/Console.h"
 #include "net/NetworkManager.h"
+#include "net/OVBufferTool.h"
 #include "net/OVCipher.h"
 #include "net/OVEncoderDecoder.h"
+#include "net/OVTcpClient.h"
 
 namespace {
 
@@ -235,6 +237,45 @@ TEST_F(EncoderDecoderTest, ChecksumFollowsItsSetting) {
   EXPECT_EQ(OVEncoderDecoder::CalcChecksum(0x0100, body), 7);
   OVEncoderDecoder::SetChecksum(0x0010, 0x00FF);
   EXPECT_EQ(OVEncoderDecoder::CalcChecksum(0x0100, body), 0x17);
+}
+
+TEST_F(EncoderDecoderTest, PackedPacketsMatchAVectorWorkedOutApart) {
+  // Two packets of one send stream, packed and enciphered as Send does. The expected bytes were
+  // computed separately from the written definition of the format: token 0x4F56, code 70000
+  // (travels as 0x1170), a 300-byte body so that positions pass 256, checksum defaults; then an
+  // empty-body packet that continues the key stream.
+  const uint16_t savedToken = OVEncoderDecoder::headToken.load();
+  OVEncoderDecoder::headToken = 0x4F56;
+  const int keys[8] = {3, 1, 4, 1, 5, 9, 2, 6};
+  OVEncoderDecoder::SetEncodeKeys(keys);
+  Orvo::OVTcpClient client([] { return nullptr; });
+  OVBytes body(300);
+  for (size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<uint8_t>(i * 7);
+
+  OVBytes first = client.packSendData(static_cast<uint16_t>(70000 & 0xFFFF), body);
+  ASSERT_EQ(first.size(), 310u);
+  EXPECT_EQ(OVBytes(first.begin(), first.begin() + 10),
+            (OVBytes{0x4F, 0x56, 0x00, 0x00, 0x01, 0x36, 0x92, 0xDF, 0x11, 0x70}));
+  OVEncoderDecoder::Encode(first);
+  EXPECT_EQ(OVBytes(first.begin(), first.begin() + 16),
+            (OVBytes{0x4C, 0x66, 0xCE, 0x9A, 0x34, 0x42, 0x12, 0xD2, 0x9E, 0x31, 0xC4, 0x60, 0x59,
+                     0xE2, 0x18, 0x33}));
+  EXPECT_EQ(OVBytes(first.begin() + 250, first.begin() + 262),
+            (OVBytes{0xBE, 0x77, 0x8D, 0x7E, 0xB9, 0xAA, 0xDE, 0xE7, 0x45, 0x04, 0x62, 0xD0}));
+  EXPECT_EQ(OVBytes(first.end() - 8, first.end()),
+            (OVBytes{0x1C, 0xF0, 0xF1, 0xF2, 0xC0, 0xBF, 0x95, 0x6D}));
+  EXPECT_EQ(OVEncoderDecoder::EncodeKeys(),
+            (OVKeyState{0x0B, 0x10, 0xD6, 0xE0, 0xF0, 0xF5, 0x9B, 0xD7}));
+
+  OVBytes second = client.packSendData(1, {});
+  OVEncoderDecoder::Encode(second);
+  EXPECT_EQ(second, (OVBytes{0x44, 0x47, 0x66, 0xAB, 0x4A, 0x7A, 0x8D, 0xEF, 0xE1, 0x1F}));
+  EXPECT_EQ(OVEncoderDecoder::EncodeKeys(),
+            (OVKeyState{0xF2, 0x3F, 0x1F, 0x45, 0x9F, 0x3A, 0x13, 0x63}));
+  Orvo::OVBufferTool::RecycleBuffer(std::move(first));
+  Orvo::OVBufferTool::RecycleBuffer(std::move(second));
+  OVEncoderDecoder::headToken = savedToken;
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ TEST(DevServerScriptTest, BadLinesNameTheLineAndTheFault) {
       {"on 1 shout", "unknown action 'shout'"},
       {"on 1 echo ;", "empty action"},
       {"on 1 raw zz", "is not a number"},
+      {"on 1 reply 2 fill:4:zz", "fill byte 'zz' is not a hex byte"},
+      {"on 1 reply 2 fill:4:123", "fill byte '123' is not a hex byte"},
+      {"on 1 reply 2 fill:4:", "fill byte '' is not a hex byte"},
   };
   for (const Case& c : cases) {
     try {

@@ -37,8 +37,13 @@ const char* const kUsage =
     "  connect <actions>       when a client connects\n"
     "  on <code|*> <actions>   for each packet with that code (or any other code)\n"
     "  actions separated by ' ; ': echo | close | raw <hex> |\n"
-    "    reply <code> <text:W|hex:H|fill:N:B|same|empty> [split=N] [gap=MS] [token=T]\n"
-    "          [length=N] [cut=N]\n";
+    "    reply <code> <text:W|hex:H|fill:N:HH|same|empty> [split=N] [gap=MS] [token=T]\n"
+    "          [length=N] [cut=N]\n"
+    "  bodies: text:W the word W, hex:H the bytes of hex digits H, fill:N:HH N bytes of the hex\n"
+    "  byte HH (fill:300:41 is 300 'A's), same the received body, empty no body\n"
+    "  split=N writes the packet in pieces of N bytes, gap=MS waits between pieces, token= and\n"
+    "  length= replace those header fields (a faulty server), cut=N writes only the first N\n"
+    "  bytes and closes\n";
 
 namespace {
 

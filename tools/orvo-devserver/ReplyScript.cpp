@@ -1,5 +1,7 @@
 #include "ReplyScript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -35,11 +37,19 @@ void ParseBody(const std::string& word, ReplyAction& action) {
     action.body = ParseHex(word.substr(4), "hex body");
   } else if (word.rfind("fill:", 0) == 0) {
     const size_t colon = word.find(':', 5);
-    if (colon == std::string::npos) throw std::invalid_argument("fill needs fill:<count>:<byte>");
+    if (colon == std::string::npos) {
+      throw std::invalid_argument("fill needs fill:<count>:<hex byte>");
+    }
     const uint64_t count = ParseNumber(word.substr(5, colon - 5), "fill count", 1u << 30);
-    const auto byte =
-        static_cast<uint8_t>(ParseNumber("0x" + word.substr(colon + 1), "fill byte", 255));
-    action.body.assign(count, byte);
+    const std::string digits = word.substr(colon + 1);
+    const bool hex = !digits.empty() && digits.size() <= 2 &&
+                     std::all_of(digits.begin(), digits.end(),
+                                 [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (!hex) {
+      throw std::invalid_argument("fill byte '" + digits +
+                                  "' is not a hex byte (one or two digits, such as 41)");
+    }
+    action.body.assign(count, static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
   } else {
     throw std::invalid_argument("unknown body '" + word + "' (text:, hex:, fill:, same, empty)");
   }
