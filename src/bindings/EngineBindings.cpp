@@ -263,8 +263,9 @@ Vector3 TransformPoint(Transform& t, Vector3 v) {
 Vector3 InverseTransformPoint(Transform& t, Vector3 v) {
   return t.InverseTransformPoint(v);
 }
+// Moves along the object's own axes (so a turned object moves the way it faces).
 void Translate(Transform& t, Vector3 v) {
-  t.SetLocalPosition(t.LocalPosition() + v);
+  t.SetPosition(t.Position() + t.Rotation() * v);
 }
 
 // ---- RectTransform ----

@@ -39,6 +39,24 @@ function T.TransformHierarchy()
   assert(a.parent == nil and a.position == Vector3.New(10, 0, 0))
 end
 
+function T.TranslateMovesAlongTheObjectsOwnAxes()
+  local parent = Engine.GameObject.New('Mover parent').transform
+  parent.position = Vector3.New(0, 0, 5)
+  parent.rotation = Quaternion.Euler(0, 90, 0)
+  local t = Engine.GameObject.New('Mover').transform
+  t:SetParent(parent, false)
+  for _, case in ipairs({
+    {turn = 0, step = Vector3.New(1, 0, 0), expect = Vector3.New(0, 0, 4)},
+    {turn = -90, step = Vector3.New(1, 0, 0), expect = Vector3.New(1, 0, 5)},
+    {turn = 90, step = Vector3.New(0, 0, 2), expect = Vector3.New(0, 0, 3)},
+  }) do
+    t.localPosition = Vector3.zero
+    t.localRotation = Quaternion.Euler(0, case.turn, 0)
+    t:Translate(case.step)
+    assert(t.position == case.expect, case.turn .. ': ' .. tostring(t.position))
+  end
+end
+
 function T.ComponentsByName()
   local go = Engine.GameObject.New('Host')
   local host = go:AddComponent('LuaCSCoroutine')
