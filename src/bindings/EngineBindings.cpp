@@ -161,6 +161,8 @@ Component* AddComponent(GameObject& g, const std::string& type) {
   return c;
 }
 Component* GetComponent(GameObject& g, const std::string& type) {
+  // A RectTransform is the object's Transform as well.
+  if (type == "Transform") return g.GetTransform();
   for (Component* c : g.Components()) {
     if (!c->IsDestroyRequested() && engine::TypeRegistry::SimpleName(typeid(*c)) == type) return c;
   }

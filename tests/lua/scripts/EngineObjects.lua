@@ -186,6 +186,9 @@ function T.RectTransformValues()
   assert(rt.sizeDelta == Vector2.New(-20, -10) and rt.anchoredPosition == Vector2.New(5, 6))
   assert(#rt:GetWorldCorners() == 4 and rt.rect ~= nil)
   assert(rt.childCount == 0 and rt.gameObject.name == 'panel')  -- a Transform as well
+  for _, name in ipairs({'Transform', 'RectTransform'}) do
+    assert(rt.gameObject:GetComponent(name) == rt, name)
+  end
 end
 
 function T.BuiltinModulesAndLuaJitLibraries()
