@@ -47,6 +47,11 @@ void Destroy(Object* o) {
 // The live object as a description: its subtree, active flags and components by registered
 // name. Transforms are copied separately.
 engine::ObjectDescription Describe(const GameObject& object) {
+  // Descriptions hold plain transforms only: a copy would silently lose the rect values.
+  if (object.GetRectTransform() != nullptr) {
+    throw std::invalid_argument("Instantiate cannot copy '" + object.Name() +
+                                "': objects with a RectTransform are not copied yet");
+  }
   engine::ObjectDescription d;
   d.name = object.Name();
   d.active = object.ActiveSelf();

@@ -189,6 +189,8 @@ function T.RectTransformValues()
   for _, name in ipairs({'Transform', 'RectTransform'}) do
     assert(rt.gameObject:GetComponent(name) == rt, name)
   end
+  local ok, err = pcall(Engine.Object.Instantiate, rt.gameObject)
+  assert(not ok and err:find("cannot copy 'panel'"), err)
 end
 
 function T.BuiltinModulesAndLuaJitLibraries()
