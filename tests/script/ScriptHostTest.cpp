@@ -11,6 +11,7 @@
 #include "resources/ResourceManager.h"
 #include "script/LuaBridge.h"
 #include "script/LuaLooper.h"
+#include "script/LuaMemory.h"
 #include "script/ScriptGame.h"
 
 namespace {
@@ -167,7 +168,14 @@ TEST(LuaMemory, ReportsCountsAndNeedsStart) {
     Orvo.ForLua.startLuaLooper()
     Orvo.LuaMemory.start()
     Orvo.LuaMemory.total()
-    Orvo.LuaMemory.snapshot())");
+    Orvo.LuaMemory.snapshot()
+    -- The record of the last check, as the log lines give it.
+    local data = Orvo.LuaMemory.data
+    assert(data.PotentialLeakCount >= 1 and data.TotalMemory > 0, tostring(data)))");
+  const Orvo::LuaMemory::Record& record = *Orvo::LuaMemory::data;
+  EXPECT_EQ(game.Count("total, PotentialLeakCount:" + std::to_string(record.potentialLeakCount) +
+                       ", TotalMemory:" + std::to_string(record.totalMemory)),
+            1);
   EXPECT_EQ(game.Count("start, PotentialLeakCount:"), 1);
   EXPECT_EQ(game.Count(", TotalMemory:"), 1);
   EXPECT_EQ(game.Count("LuaLooper.luaUpdate: function at _G.Update"), 1);
