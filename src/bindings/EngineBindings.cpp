@@ -181,6 +181,13 @@ GameObject* ComponentObject(Component& c) {
 Transform* ComponentTransform(Component& c) {
   return c.GetTransform();
 }
+// A component is named by its object: reading or writing `name` on it is the object's name.
+std::string ComponentName(Component& c) {
+  return c.ObjectName();
+}
+void SetComponentName(Component& c, const std::string& name) {
+  if (GameObject* object = c.GetGameObject()) object->SetName(name);
+}
 bool Enabled(Behaviour& b) {
   return b.Enabled();
 }
@@ -354,7 +361,8 @@ void BindObjects(lua::LuaState& state) {
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
-      .Property<&ComponentTransform>("transform");
+      .Property<&ComponentTransform>("transform")
+      .Property<&ComponentName, &SetComponentName>("name");
   Class<Behaviour>(state, "Engine.Behaviour")
       .Base<Component>()
       .Property<&Enabled, &SetEnabled>("enabled")

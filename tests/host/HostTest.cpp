@@ -82,6 +82,26 @@ TEST(HostTest, ExitCodes) {
   EXPECT_FALSE(err.empty());
 }
 
+// The code a script quits with is the exit code, unless a process cannot carry it: then the
+// run ends with 1 (never with a wrapped 0) and says so.
+TEST(HostTest, TheQuitCodeOfTheScripts) {
+  const struct {
+    int quit;
+    int exit;
+  } cases[] = {{0, 0}, {7, 7}, {255, 255}, {256, 1}, {512, 1}, {-1, 1}};
+  for (const auto& c : cases) {
+    orvo::test::TempDir game;
+    game.Write("Assets/Lua/main.lua", "Engine.Application.Quit(" + std::to_string(c.quit) + ")");
+    std::string err;
+    EXPECT_EQ(
+        Host({"run", game.Str(), "--headless", "--loose", "--frames", "5", "--fixed-dt", "0.02"},
+             &err),
+        c.exit)
+        << c.quit;
+    EXPECT_EQ(err.find("does not fit") != std::string::npos, c.exit != c.quit) << err;
+  }
+}
+
 TEST(HostTest, AGameFolderWithASceneFileStartsInIt) {
   orvo::test::TempDir game;
   game.Write("Assets/Lua/main.lua", "");

@@ -3,40 +3,20 @@
 // the exit code they choose; a boot error prints its message and traceback and exits 1.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "script/HostRun.h"
 #include "support/TestPlayer.h"
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string output;  // standard output and standard error
-};
+using Result = orvo::test::HostResult;
 
 Result Orvo(const std::string& args) {
-  const std::filesystem::path program = std::filesystem::path(ORVO_BIN_DIR) / "orvo";
-  if (!std::filesystem::exists(program)) {
-    ADD_FAILURE() << "the host program is not built: " << program;
-    return {};
-  }
-  const std::string command = std::string(ORVO_BIN_DIR) + "/orvo " + args + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return orvo::test::RunOrvo(args);
 }
 
 constexpr const char* kMain = R"(

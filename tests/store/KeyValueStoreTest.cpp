@@ -65,6 +65,7 @@ TEST_F(KeyValueStoreTest, ValuesOfEachKindSurviveReopening) {
     store.SetFloat("huge", std::numeric_limits<float>::max());
     store.SetFloat("inf", std::numeric_limits<float>::infinity());
     store.SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+    store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
   }
   KeyValueStore store = Store();
   EXPECT_EQ(store.GetString("name"), "Zoë");
@@ -79,6 +80,7 @@ TEST_F(KeyValueStoreTest, ValuesOfEachKindSurviveReopening) {
   EXPECT_EQ(store.GetFloat("huge"), std::numeric_limits<float>::max());
   EXPECT_EQ(store.GetFloat("inf"), std::numeric_limits<float>::infinity());
   EXPECT_EQ(store.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+  EXPECT_TRUE(std::isnan(store.GetFloat("nan").value()));
   EXPECT_TRUE(reports.empty());
 }
 

@@ -88,6 +88,14 @@ bool CheckGameFolder(const fs::path& game, std::ostream& err) {
   return true;
 }
 
+// A process carries only 0..255 as its exit code: anything else would wrap (256 would read as
+// success, -1 as 255), so such a code ends the run with 1 and says why.
+int ProcessExitCode(int code, std::ostream& err) {
+  if (code >= 0 && code <= 255) return code;
+  err << "orvo: the exit code " << code << " does not fit 0..255; exiting with 1\n";
+  return 1;
+}
+
 }  // namespace
 
 int RunGame(const HostOptions& options, std::ostream& err) {
@@ -141,7 +149,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   const int code = player.Run(options.frames);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  return code;
+  return ProcessExitCode(code, err);
 }
 
 int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -104,7 +104,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
 const char* HostUsage() {
   return R"(Usage:
   orvo run [<game>] [options] [-- script args...]
-  orvo pack <game> [--help]
+  orvo pack <game> [--list] [--help]
   orvo --help | --version
 
 Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
@@ -119,7 +119,9 @@ Options of run:
   --scene NAME        the scene to start in (default LaunchScene)
   -- args...          handed to the scripts as the global table arg
 
-Exit codes: 0 success, 1 an error ended the run, 2 a bad command line or game folder.
+Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code)
+(0..255; any other code gives 1), 1 a script or boot error in a headless run, 2 a bad command line or an unusable game folder,
+128+N when ended by signal N.
 )";
 }
 

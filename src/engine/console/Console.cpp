@@ -19,8 +19,12 @@ Console::Sink& CurrentSink() {
 
 }  // namespace
 
-void Console::Log(std::string_view line) { Write(Kind::Message, line); }
-void Console::LogError(std::string_view line) { Write(Kind::Error, line); }
+void Console::Log(std::string_view line) {
+  Write(Kind::Message, line);
+}
+void Console::LogError(std::string_view line) {
+  Write(Kind::Error, line);
+}
 
 void Console::SetSink(Sink sink) {
   std::lock_guard lock(SinkMutex());
@@ -35,6 +39,9 @@ void Console::Write(Kind kind, std::string_view line) {
     return;
   }
   std::FILE* out = kind == Kind::Error ? stderr : stdout;
+  // Standard output is block-buffered when it goes to a pipe or a file; writing out what it
+  // holds before an error keeps the lines in their order when both streams share one file.
+  if (kind == Kind::Error) std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
   if (kind == Kind::Error) std::fflush(out);
@@ -52,7 +59,9 @@ ConsoleCapture::ConsoleCapture() : state_(std::make_shared<State>()) {
   });
 }
 
-ConsoleCapture::~ConsoleCapture() { Console::SetSink({}); }
+ConsoleCapture::~ConsoleCapture() {
+  Console::SetSink({});
+}
 
 std::vector<ConsoleCapture::Line> ConsoleCapture::Lines() const {
   std::lock_guard lock(state_->mutex);

@@ -8,7 +8,8 @@
 namespace engine {
 
 // The engine console: ordinary lines go to standard output, errors to standard error.
-// Callable from any thread; each line is written whole. A sink installed with SetSink receives
+// Callable from any thread; each line is written whole, and lines keep their order when both
+// streams go to one file. A sink installed with SetSink receives
 // every line instead of the standard streams (tests capture the console this way).
 class Console {
  public:

@@ -180,6 +180,8 @@ std::optional<int32_t> KeyValueStore::GetInt(std::string_view key) {
 
 std::optional<float> KeyValueStore::GetFloat(std::string_view key) {
   return Get<float>(key, Kind::Float, [](SqliteStatement& s) -> std::optional<float> {
+    // SQLite binds a NaN as NULL, so a float row holding NULL was saved as NaN.
+    if (s.ColumnType(1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
     if (s.ColumnType(1) != SQLITE_FLOAT) return std::nullopt;
     return static_cast<float>(s.ColumnDouble(1));
   });
