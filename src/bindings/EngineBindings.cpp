@@ -118,7 +118,8 @@ Object* Instantiate(Object* original) {
   return InstantiateUnder(original, nullptr);
 }
 
-// Keeps a root object (and its subtree) across scene loads; a child goes with its root.
+// Keeps a root object (and its subtree) across scene loads; a child object is not moved out of
+// its tree (it stays or goes with its root).
 void DontDestroyOnLoad(Object* object) {
   GameObject* target = dynamic_cast<GameObject*>(object);
   if (auto* component = dynamic_cast<Component*>(object)) target = component->GetGameObject();
