@@ -85,16 +85,18 @@ inline LuaState::Registry& RegistryOf(lua_State* L) {
 
 // ---- proxies --------------------------------------------------------------------------------
 
-inline constexpr uint32_t kBoxMagic = 0x4f52564fu;  // marks userdata made by this layer
+inline constexpr uint32_t kBoxMagic = 0x4f5256u;  // marks userdata made by this layer
 
+// Three words for an engine object's proxy, as small as a hand-made one: the collector's work
+// grows with the bytes a script environment allocates.
 struct BoxHeader {
-  uint32_t magic;
-  enum class Kind : uint8_t { Object, Pointer, Shared } kind;
+  uint32_t magic : 24;
+  enum class Kind : uint8_t { Object, Pointer, Shared } kind : 8;
+  uint32_t slot;  // object boxes: the object's slot (here, where it costs no room)
   const ClassInfo* cls;
 };
 // An engine object: a handle, so the proxy never keeps its object alive.
 struct ObjectBox : BoxHeader {
-  uint32_t slot;
   uint64_t serial;
 };
 // An instance of another bound class, not owned (framework singletons and the like).
@@ -112,7 +114,7 @@ struct SharedBox : BoxHeader {
 inline BoxHeader* ToBox(lua_State* L, int index) {
   auto* box = static_cast<BoxHeader*>(lua_touserdata(L, index));
   if (box == nullptr || lua_objlen(L, index) < sizeof(ObjectBox)) return nullptr;
-  return box->magic == kBoxMagic ? box : nullptr;
+  return box->magic == kBoxMagic && box->kind <= BoxHeader::Kind::Shared ? box : nullptr;
 }
 
 // The engine object of a proxy box; null when it is destroyed.
