@@ -1,6 +1,7 @@
 // Engine.* for scripts: enough to find, create, move and destroy objects, and to read time,
 // application and screen facts.
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "bindings/BindingList.h"
@@ -46,6 +47,11 @@ void Destroy(Object* o) {
 // The live object as a description: its subtree, active flags and components by registered
 // name. Transforms are copied separately.
 engine::ObjectDescription Describe(const GameObject& object) {
+  // Descriptions hold plain transforms only: a copy would silently lose the rect values.
+  if (object.GetRectTransform() != nullptr) {
+    throw std::invalid_argument("Instantiate cannot copy '" + object.Name() +
+                                "': objects with a RectTransform are not copied yet");
+  }
   engine::ObjectDescription d;
   d.name = object.Name();
   d.active = object.ActiveSelf();
@@ -70,24 +76,56 @@ void CopyTransforms(const Transform& from, Transform& to) {
     CopyTransforms(*a[i], *b[i]);
 }
 
-GameObject* InstantiateUnder(Object* original, Transform* parent) {
+// The component of `copy` at the place `component` has on its own object (components are
+// copied in order, skipping types that cannot be made by name).
+Component* Counterpart(const Component& component, const GameObject& copy) {
+  if (&component == component.GetGameObject()->GetTransform()) return copy.GetTransform();
+  const std::type_info& type = typeid(component);
+  size_t sameTypeBefore = 0;
+  for (Component* c : component.GetGameObject()->Components()) {
+    if (c == &component) break;
+    if (typeid(*c) == type) ++sameTypeBefore;
+  }
+  for (Component* c : copy.Components()) {
+    if (typeid(*c) == type && sameTypeBefore-- == 0) return c;
+  }
+  return nullptr;
+}
+
+// A copy of the object (of a component: of its object, returning the copy's matching
+// component; of a template: its instance). Without a parent the copy is a root placed where the
+// original is in the world.
+Object* InstantiateUnder(Object* original, Transform* parent) {
   // A loaded template is copied with its references pointing into the copy.
   if (auto* prefab = dynamic_cast<engine::Template*>(original))
     return prefab->Instantiate(parent, false);
   GameObject* source = dynamic_cast<GameObject*>(original);
-  if (source == nullptr) {
-    if (auto* component = dynamic_cast<Component*>(original)) source = component->GetGameObject();
-  }
+  auto* component = dynamic_cast<Component*>(original);
+  if (component != nullptr) source = component->GetGameObject();
   if (source == nullptr)
     throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
   GameObject* copy =
       engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
   CopyTransforms(*source->GetTransform(), *copy->GetTransform());
-  if (parent == nullptr) copy->GetTransform()->SetPosition(source->GetTransform()->Position());
+  if (parent == nullptr) {
+    copy->GetTransform()->SetPosition(source->GetTransform()->Position());
+    copy->GetTransform()->SetRotation(source->GetTransform()->Rotation());
+  }
+  if (component != nullptr) return Counterpart(*component, *copy);
   return copy;
 }
-GameObject* Instantiate(Object* original) {
+Object* Instantiate(Object* original) {
   return InstantiateUnder(original, nullptr);
+}
+
+// Keeps a root object (and its subtree) across scene loads; a child object is not moved out of
+// its tree (it stays or goes with its root).
+void DontDestroyOnLoad(Object* object) {
+  GameObject* target = dynamic_cast<GameObject*>(object);
+  if (auto* component = dynamic_cast<Component*>(object)) target = component->GetGameObject();
+  if (target == nullptr)
+    throw std::invalid_argument("DontDestroyOnLoad needs a GameObject or a Component");
+  engine::Player::Current()->Scenes().KeepAcrossLoads(*target);
 }
 
 // ---- GameObject ----
@@ -96,6 +134,17 @@ GameObject* NewGameObject(const std::string& name) {
 }
 GameObject* NewUnnamed() {
   return GameObject::Create("New Game Object");
+}
+// New(name, type): "RectTransform" makes a UI object (its transform a RectTransform); any
+// other registered component type is added to the new object.
+GameObject* NewWithComponent(const std::string& name, const std::string& type) {
+  if (type == "RectTransform") return GameObject::Create(name, GameObject::TransformKind::Rect);
+  if (type == "Transform") return GameObject::Create(name);
+  if (!engine::TypeRegistry::Has(type))
+    throw std::invalid_argument("no component type named '" + type + "'");
+  GameObject* object = GameObject::Create(name);
+  object->AddComponent(type);
+  return object;
 }
 bool ActiveSelf(GameObject& g) {
   return g.ActiveSelf();
@@ -118,6 +167,8 @@ Component* AddComponent(GameObject& g, const std::string& type) {
   return c;
 }
 Component* GetComponent(GameObject& g, const std::string& type) {
+  // A RectTransform is the object's Transform as well.
+  if (type == "Transform") return g.GetTransform();
   for (Component* c : g.Components()) {
     if (!c->IsDestroyRequested() && engine::TypeRegistry::SimpleName(typeid(*c)) == type) return c;
   }
@@ -227,8 +278,9 @@ Vector3 TransformPoint(Transform& t, Vector3 v) {
 Vector3 InverseTransformPoint(Transform& t, Vector3 v) {
   return t.InverseTransformPoint(v);
 }
+// Moves along the object's own axes (so a turned object moves the way it faces).
 void Translate(Transform& t, Vector3 v) {
-  t.SetLocalPosition(t.LocalPosition() + v);
+  t.SetPosition(t.Position() + t.Rotation() * v);
 }
 
 // ---- RectTransform ----
@@ -286,6 +338,13 @@ int Platform() {
 std::string PlatformName() {
   return engine::Application::PlatformName(engine::Application::Platform());
 }
+// A time scale that is not a finite number would turn game time into NaN or infinity for the
+// rest of the run (no wait in seconds would ever end); it is refused.
+void SetTimeScale(double scale) {
+  if (!std::isfinite(scale))
+    throw std::invalid_argument("Engine.Time.timeScale must be a finite number");
+  engine::Time::SetTimeScale(scale);
+}
 void Quit0() {
   engine::Application::Quit(0);
 }
@@ -298,7 +357,8 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectName, &SetObjectName>("name")
       .Method<&InstanceId>("GetInstanceID")
       .Static<&Destroy>("Destroy")
-      .Static<&Instantiate, &InstantiateUnder>("Instantiate");
+      .Static<&Instantiate, &InstantiateUnder>("Instantiate")
+      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad");
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
@@ -310,7 +370,7 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ActiveAndEnabled>("isActiveAndEnabled");
   Class<GameObject>(state, "Engine.GameObject")
       .Base<Object>()
-      .Static<&NewGameObject, &NewUnnamed>("New")
+      .Static<&NewGameObject, &NewUnnamed, &NewWithComponent>("New")
       .Static<&Find>("Find")
       .Property<&ActiveSelf>("activeSelf")
       .Property<&ActiveInHierarchy>("activeInHierarchy")
@@ -368,7 +428,7 @@ void BindPlayer(lua::LuaState& state) {
       .StaticProperty<&Time::UnscaledDeltaTime>("unscaledDeltaTime")
       .StaticProperty<&TimeValue>("time")
       .StaticProperty<&Time::UnscaledTime>("unscaledTime")
-      .StaticProperty<&Time::TimeScale, &Time::SetTimeScale>("timeScale")
+      .StaticProperty<&Time::TimeScale, &SetTimeScale>("timeScale")
       .StaticProperty<&Time::FixedDeltaTime, &Time::SetFixedDeltaTime>("fixedDeltaTime")
       .StaticProperty<&Time::FixedTime>("fixedTime")
       .StaticProperty<&Time::RealtimeSinceStartup>("realtimeSinceStartup")

@@ -9,6 +9,20 @@
 #include "script/LuaMemory.h"
 
 namespace orvo::bindings {
+namespace {
+
+// LuaMemory.data for scripts: the last check's figures, nil before LuaMemory.start.
+const Orvo::LuaMemory::Record* MemoryData() {
+  return Orvo::LuaMemory::data ? &*Orvo::LuaMemory::data : nullptr;
+}
+double PotentialLeakCount(const Orvo::LuaMemory::Record& r) {
+  return static_cast<double>(r.potentialLeakCount);
+}
+double TotalMemory(const Orvo::LuaMemory::Record& r) {
+  return static_cast<double>(r.totalMemory);
+}
+
+}  // namespace
 
 void BindScript(lua::LuaState& state) {
   using lua::Class;
@@ -21,7 +35,11 @@ void BindScript(lua::LuaState& state) {
       .Static<&ForLua::ConsolePrint>("ConsolePrint")
       .Static<&ForLua::testCallback>("testCallback")
       .Static<&ForLua::testCallback2>("testCallback2");
+  Class<LuaMemory::Record>(state, "Orvo.LuaMemory.Record")
+      .Property<&PotentialLeakCount>("PotentialLeakCount")
+      .Property<&TotalMemory>("TotalMemory");
   Class<LuaMemory>(state, "Orvo.LuaMemory")
+      .StaticProperty<&MemoryData>("data")
       .Static<&LuaMemory::start>("start")
       .Static<&LuaMemory::total>("total")
       .Static<&LuaMemory::snapshot>("snapshot");

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/object/GameObject.h"
+#include "engine/player/Player.h"
 #include "engine/player/Time.h"
+#include "engine/scene/SceneSystem.h"
 #include "lua/ScriptError.h"
 #include "resources/ResourceManager.h"
 #include "script/LuaBridge.h"
 #include "script/LuaLooper.h"
+#include "script/LuaMemory.h"
 #include "script/ScriptGame.h"
 
 namespace {
@@ -165,7 +168,14 @@ TEST(LuaMemory, ReportsCountsAndNeedsStart) {
     Orvo.ForLua.startLuaLooper()
     Orvo.LuaMemory.start()
     Orvo.LuaMemory.total()
-    Orvo.LuaMemory.snapshot())");
+    Orvo.LuaMemory.snapshot()
+    -- The record of the last check, as the log lines give it.
+    local data = Orvo.LuaMemory.data
+    assert(data.PotentialLeakCount >= 1 and data.TotalMemory > 0, tostring(data)))");
+  const Orvo::LuaMemory::Record& record = *Orvo::LuaMemory::data;
+  EXPECT_EQ(game.Count("total, PotentialLeakCount:" + std::to_string(record.potentialLeakCount) +
+                       ", TotalMemory:" + std::to_string(record.totalMemory)),
+            1);
   EXPECT_EQ(game.Count("start, PotentialLeakCount:"), 1);
   EXPECT_EQ(game.Count(", TotalMemory:"), 1);
   EXPECT_EQ(game.Count("LuaLooper.luaUpdate: function at _G.Update"), 1);
@@ -290,6 +300,25 @@ TEST(LuaManager, DisposeClearsTheScriptFunctionsAndTheEnvironment) {
   EXPECT_FALSE(manager.luaLooper->luaUpdate.IsValid());
   EXPECT_FALSE(manager.luaBridge->csharp2luaEvent.IsValid());
   game.Frames(2);
+}
+
+TEST(EngineTypes, DontDestroyOnLoadKeepsARootAndItsSubtreeAcrossALoad) {
+  ScriptGame game;
+  game.Player().Scenes().SetProvider([](const std::string& name) {
+    return std::optional<engine::SceneDescription>(engine::SceneDescription{name, {}});
+  });
+  game.Start();
+  game.Run(R"(
+    kept = Engine.GameObject.New('Kept')
+    child = Engine.GameObject.New('KeptChild')
+    child.transform:SetParent(kept.transform)
+    Engine.Object.DontDestroyOnLoad(kept)
+    dropped = Engine.GameObject.New('Dropped'))");
+  ASSERT_TRUE(game.Player().Scenes().LoadScene("Next"));
+  game.Frames(2);
+  game.Run(R"(
+    assert(IsNull(dropped) and not IsNull(kept) and not IsNull(child))
+    assert(child.transform.parent == kept.transform and Engine.GameObject.Find('Kept') == kept))");
 }
 
 }  // namespace

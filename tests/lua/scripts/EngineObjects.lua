@@ -39,6 +39,24 @@ function T.TransformHierarchy()
   assert(a.parent == nil and a.position == Vector3.New(10, 0, 0))
 end
 
+function T.TranslateMovesAlongTheObjectsOwnAxes()
+  local parent = Engine.GameObject.New('Mover parent').transform
+  parent.position = Vector3.New(0, 0, 5)
+  parent.rotation = Quaternion.Euler(0, 90, 0)
+  local t = Engine.GameObject.New('Mover').transform
+  t:SetParent(parent, false)
+  for _, case in ipairs({
+    {turn = 0, step = Vector3.New(1, 0, 0), expect = Vector3.New(0, 0, 4)},
+    {turn = -90, step = Vector3.New(1, 0, 0), expect = Vector3.New(1, 0, 5)},
+    {turn = 90, step = Vector3.New(0, 0, 2), expect = Vector3.New(0, 0, 3)},
+  }) do
+    t.localPosition = Vector3.zero
+    t.localRotation = Quaternion.Euler(0, case.turn, 0)
+    t:Translate(case.step)
+    assert(t.position == case.expect, case.turn .. ': ' .. tostring(t.position))
+  end
+end
+
 function T.ComponentsByName()
   local go = Engine.GameObject.New('Host')
   local host = go:AddComponent('LuaCSCoroutine')
@@ -81,6 +99,49 @@ function T.InstantiateCopiesTheTree()
   assert(under.transform.parent == original.transform)
 end
 
+function T.InstantiateOfAComponentGivesTheCopysComponent()
+  local parent = Engine.GameObject.New('Turned')
+  parent.transform.rotation = Quaternion.Euler(0, 90, 0)
+  local original = Engine.GameObject.New('Inner')
+  original.transform:SetParent(parent.transform)
+  original.transform.localPosition = Vector3.New(0, 0, 2)
+  local first = original:AddComponent('LuaCSCoroutine')
+  local second = original:AddComponent('LuaCSCoroutine')
+  for _, case in ipairs({
+    {source = original.transform, kind = 'Transform'},
+    {source = first, kind = 'LuaCSCoroutine', first = true},
+    {source = second, kind = 'LuaCSCoroutine', first = false},
+  }) do
+    local copy = Engine.Object.Instantiate(case.source)
+    assert(tostring(copy):find('^[%w.]*' .. case.kind), tostring(copy))
+    assert(copy ~= case.source and copy.gameObject ~= original and copy.transform.parent == nil)
+    -- A root copy stands where the original stands in the world, turned as it is.
+    assert(copy.transform.position == original.transform.position, tostring(copy.transform.position))
+    assert(copy.transform.rotation == original.transform.rotation)
+    if case.first ~= nil then
+      assert((copy.gameObject:GetComponent('LuaCSCoroutine') == copy) == case.first)
+    end
+  end
+end
+
+function T.KeptObjectsAndObjectsWithAComponent()
+  local kept = Engine.GameObject.New('Kept')
+  local child = Engine.GameObject.New('KeptChild')
+  child.transform:SetParent(kept.transform)
+  Engine.Object.DontDestroyOnLoad(child:AddComponent('LuaCSCoroutine'))  -- a child: nothing
+  Engine.Object.DontDestroyOnLoad(kept)
+  assert(Engine.GameObject.Find('Kept') == kept and child.transform.parent == kept.transform)
+  local ok, err = pcall(Engine.Object.DontDestroyOnLoad, nil)
+  assert(not ok and err:find('DontDestroyOnLoad needs a GameObject'), err)
+  local ui = Engine.GameObject.New('Panel', 'RectTransform')
+  assert(ui.transform.anchorMin ~= nil and tostring(ui.transform):find('RectTransform'))
+  assert(Engine.GameObject.New('Plain', 'Transform').transform.anchorMin == nil)
+  local host = Engine.GameObject.New('Host', 'LuaCSCoroutine')
+  assert(host:GetComponent('LuaCSCoroutine') ~= nil)
+  ok, err = pcall(Engine.GameObject.New, 'X', 'NoSuchType')
+  assert(not ok and err:find("no component type named 'NoSuchType'"), err)
+end
+
 function T.TimeApplicationScreen()
   local frame = Engine.Time.frameCount
   StepFrames(2)
@@ -92,6 +153,15 @@ function T.TimeApplicationScreen()
   Engine.Time.timeScale = 1
   local ok = pcall(function() Engine.Time.frameCount = 3 end)
   assert(not ok)
+  -- A scale that is no finite number is refused and the scale stays; below 0 means stopped.
+  for _, bad in ipairs({0 / 0, math.huge, -math.huge}) do
+    local refused, err = pcall(function() Engine.Time.timeScale = bad end)
+    assert(not refused and err:find('finite'), tostring(bad))
+    assert(Engine.Time.timeScale == 1)
+  end
+  Engine.Time.timeScale = -2
+  assert(Engine.Time.timeScale == 0)
+  Engine.Time.timeScale = 1
   assert(Engine.Application.dataPath:find('Assets$'))
   assert(Engine.Application.platform == Engine.RuntimePlatform.DesktopEditor)
   assert(Engine.Application.platformName == 'editor' and Engine.Application.isEditor)
@@ -107,6 +177,20 @@ end
 function T.RectTransformValues()
   local go = Engine.GameObject.New('ui')
   assert(go.transform.anchorMin == nil)  -- a plain transform has no rect values
+  local rt = Engine.GameObject.New('panel', 'RectTransform').transform
+  rt.anchorMin = Vector2.New(0, 0)
+  rt.anchorMax = Vector2.New(1, 1)
+  rt.sizeDelta = Vector2.New(-20, -10)
+  rt.anchoredPosition = Vector2.New(5, 6)
+  assert(rt.anchorMin == Vector2.New(0, 0) and rt.anchorMax == Vector2.New(1, 1))
+  assert(rt.sizeDelta == Vector2.New(-20, -10) and rt.anchoredPosition == Vector2.New(5, 6))
+  assert(#rt:GetWorldCorners() == 4 and rt.rect ~= nil)
+  assert(rt.childCount == 0 and rt.gameObject.name == 'panel')  -- a Transform as well
+  for _, name in ipairs({'Transform', 'RectTransform'}) do
+    assert(rt.gameObject:GetComponent(name) == rt, name)
+  end
+  local ok, err = pcall(Engine.Object.Instantiate, rt.gameObject)
+  assert(not ok and err:find("cannot copy 'panel'"), err)
 end
 
 function T.BuiltinModulesAndLuaJitLibraries()
