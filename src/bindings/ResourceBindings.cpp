@@ -164,6 +164,11 @@ void LoadPrefabAsyncOfClass(const std::string& path, const lua::LuaTable& type,
                                          std::move(callback));
 }
 
+// isRecovery has no effect, so a script may leave it out.
+void DestoryObjAlone(GameObject* obj) {
+  Orvo::ObjectPoolManager::DestoryObj(obj, false);
+}
+
 // ---- holders ----
 engine::Object* HeldObject(Orvo::RefObject& r) {
   return r.obj();
@@ -238,7 +243,7 @@ void BindResources(lua::LuaState& state) {
       .Base<engine::Behaviour>()
       .StaticProperty<&ObjectPoolManager::Instance>("Instance")
       .Static<&ObjectPoolManager::LoadPrefabAndInstantiate>("LoadPrefabAndInstantiate")
-      .Static<&ObjectPoolManager::DestoryObj>("DestoryObj")
+      .Static<&ObjectPoolManager::DestoryObj, &DestoryObjAlone>("DestoryObj")
       .Method<&ObjectPoolManager::Dispose>("Dispose");
   Class<GameObjectSet::ObjKey>(state, "Orvo.GameObjectSet.ObjKey")
       .Constructor<>()

@@ -84,6 +84,8 @@ TEST_F(ResourceScriptTest, PoolsSetsAndScenes) {
     assert(copy.transform.parent == parent.transform)
     assert(pool.LoadPrefabAndInstantiate('Assets/OVAssets/UI/None.tpl', nil) == nil)
     pool.DestoryObj(copy, true)
+    alone = Engine.GameObject.New('Alone')
+    pool.DestoryObj(alone)
 
     local set = parent:AddComponent('GameObjectSet')
     local entry = Orvo.GameObjectSet.ObjKey.New()
@@ -106,6 +108,7 @@ TEST_F(ResourceScriptTest, PoolsSetsAndScenes) {
     scenes:LoadSceneAsync('Untitled', function(what) calls[#calls + 1] = what end)
   )");
   player.Frames(6);
+  Run("assert(IsNull(alone), 'destroyed without isRecovery')");
   Run("assert(calls[1] == 'start' and calls[2] == 'finish' and #calls == 2, table.concat(calls, "
       "','))");
   EXPECT_EQ(Count(console.Messages(), "me,"), 1);
