@@ -100,6 +100,8 @@ TEST(ResourcesSuite, FromBundlesOnTheDesktopAndAsAnAndroidDevice) {
     // A missing sprite is looked up once while cached, every time when not.
     EXPECT_EQ(Occurrences(lines, " -- null, not found Assets/OVBuilder/UI/zop.asset"), 1);
     EXPECT_EQ(Occurrences(lines, " -- null, not found Assets/OVBuilder/UI/zap.asset"), 2);
+    EXPECT_EQ(Occurrences(lines, " -- null, not found Assets/OVBuilder/UI/zip.asset"), 1);
+    EXPECT_EQ(Occurrences(lines, "null, not found "), 4);  // nothing for an empty sprite path
     EXPECT_EQ(Occurrences(lines, " -- icon,icon,b,"), 1);
     EXPECT_EQ(Occurrences(lines, "_refCount =0"), 1);
     ExpectLoggedOnTheirFrames(lines);
