@@ -1,5 +1,6 @@
 // Script-facing classes of the resources subsystem and the engine's asset types.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,41 @@ void BindAssets(lua::LuaState& state) {
       .Property<&ImageColor, &SetImageColor>("color");
 }
 
+// ---- loaders ----
+// The type a loader is asked for, given as a class table (Engine.GameObject, Engine.Sprite):
+// the class's simple name, which is what the loaders take as a string. A class table prints as
+// its script path ("Engine.GameObject").
+std::string TypeNameOf(const lua::LuaTable& type, const char* operation) {
+  std::string name;
+  if (lua_State* L = type.State(); L != nullptr && type.Push(L)) {
+    if (luaL_callmeta(L, -1, "__tostring") != 0) {
+      if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) {
+    throw std::invalid_argument(std::string("invalid arguments to Orvo.ResourceManager.") +
+                                operation + "!");
+  }
+  return name.substr(dot + 1);
+}
+std::shared_ptr<Orvo::RefObject> LoadPrefabOfClass(const std::string& path,
+                                                   const lua::LuaTable& type) {
+  return Orvo::ResourceManager::LoadPrefab(path, TypeNameOf(type, "LoadPrefab"));
+}
+void LoadPrefabAsyncOfClass(const std::string& path, const lua::LuaTable& type,
+                            Callback<std::shared_ptr<Orvo::RefObject>> callback) {
+  Orvo::ResourceManager::LoadPrefabAsync(path, TypeNameOf(type, "LoadPrefabAsync"),
+                                         std::move(callback));
+}
+
+// isRecovery has no effect, so a script may leave it out.
+void DestoryObjAlone(GameObject* obj) {
+  Orvo::ObjectPoolManager::DestoryObj(obj, false);
+}
+
 // ---- holders ----
 engine::Object* HeldObject(Orvo::RefObject& r) {
   return r.obj();
@@ -197,17 +233,17 @@ void BindResources(lua::LuaState& state) {
   Class<TimeObject>(state, "Orvo.TimeObject");
   Class<ResourceManager>(state, "Orvo.ResourceManager")
       .Static<&ResourceManager::LoadAssetBundle>("LoadAssetBundle")
-      .Static<&ResourceManager::LoadPrefab>("LoadPrefab")
+      .Static<&ResourceManager::LoadPrefab, &LoadPrefabOfClass>("LoadPrefab")
       .Static<&ResourceManager::LoadAsset>("LoadAsset")
       .Static<&ResourceManager::LoadSprite>("LoadSprite")
       .Static<&ResourceManager::LoadAudio>("LoadAudio")
-      .Static<&ResourceManager::LoadPrefabAsync>("LoadPrefabAsync")
+      .Static<&ResourceManager::LoadPrefabAsync, &LoadPrefabAsyncOfClass>("LoadPrefabAsync")
       .Method<&ResourceManager::checkVersion>("checkVersion");
   Class<ObjectPoolManager>(state, "Orvo.ObjectPoolManager")
       .Base<engine::Behaviour>()
       .StaticProperty<&ObjectPoolManager::Instance>("Instance")
       .Static<&ObjectPoolManager::LoadPrefabAndInstantiate>("LoadPrefabAndInstantiate")
-      .Static<&ObjectPoolManager::DestoryObj>("DestoryObj")
+      .Static<&ObjectPoolManager::DestoryObj, &DestoryObjAlone>("DestoryObj")
       .Method<&ObjectPoolManager::Dispose>("Dispose");
   Class<GameObjectSet::ObjKey>(state, "Orvo.GameObjectSet.ObjKey")
       .Constructor<>()

@@ -7,6 +7,7 @@
 #include "core/ConfigManager.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleManifest.h"
+#include "engine/content/PackagePath.h"
 #include "engine/scene/Template.h"
 #include "resources/BundleNames.h"
 #include "resources/ResourceManager.h"
@@ -41,7 +42,7 @@ class Opened {
          {ConfigManager::WriteablePath(), ConfigManager::BuildABPath()}) {
       const std::string file = folder + "/" + name;
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(file, ec)) continue;
+      if (!std::filesystem::is_regular_file(engine::PackageFilePath(file), ec)) continue;
       if (engine::Bundle* bundle = engine::Bundle::LoadFromFile(file)) {
         opened_.emplace_back(bundle);
         return bundle;

@@ -9,6 +9,7 @@
 #include "core/DefaultScenes.h"
 #include "core/Logger.h"
 #include "engine/console/Console.h"
+#include "engine/player/Application.h"
 #include "engine/player/Time.h"
 #include "support/ContentFixtures.h"
 #include "support/TestPlayer.h"
@@ -17,7 +18,8 @@ namespace orvo::test {
 
 // A game with built bundles: the sprite "UI/icons/gold.png" (texture and wrapper), the
 // templates "Assets/OVAssets/UI/Panel.tpl" and "Assets/OVAssets/UI/Dialog.tpl" whose images
-// show it, and the manifest. Runs on a quarter-second step, logging to the console.
+// show it, and the manifest. Runs on a quarter-second step, logging to the console, presenting
+// the platform it is given (the desktop development editor by default).
 class ResourceFixture : public ::testing::Test {
  protected:
   static constexpr const char* kTexture = "ovassets_ui_icons_gold.png.ov";
@@ -25,7 +27,10 @@ class ResourceFixture : public ::testing::Test {
   static constexpr const char* kPanel = "ovassets_ui_panel.tpl.ov";
   static constexpr const char* kDialog = "ovassets_ui_dialog.tpl.ov";
 
-  ResourceFixture() : player(0.25) {
+  explicit ResourceFixture(
+      engine::RuntimePlatform platform = engine::RuntimePlatform::DesktopEditor)
+      : player(0.25) {
+    engine::Application::SetPlatform(platform);
     Orvo::Logger::LogLevel = 1;
     Orvo::ConfigManager::IsUseAssetBundle = true;
     Orvo::RegisterFrameworkTypes();

@@ -14,6 +14,7 @@
 #include "resources/OVResRecorder.h"
 #include "resources/ResourceFixture.h"
 #include "resources/ResourceManager.h"
+#include "resources/SceneBundles.h"
 
 namespace {
 
@@ -210,6 +211,38 @@ TEST_F(ResourceManagerTest, WithoutTheManifestBundleTheManifestStaysAbsent) {
   AssetBundleManager* manager = AssetBundleManager::Instance();
   EXPECT_EQ(manager->manifest.Get(), nullptr);
   EXPECT_EQ(Count(console.Errors(), "LoadAssetBundle has not find android"), 1);
+}
+
+// On the device the package's bundles are named "<data folder>!assets/android/..."; off the
+// device such a name opens the streaming folder's file, so an emulated Android run finds them.
+class AndroidResourceTest : public orvo::test::ResourceFixture {
+ protected:
+  AndroidResourceTest() : ResourceFixture(engine::RuntimePlatform::Android) {}
+};
+
+TEST_F(AndroidResourceTest, PackagedAssetsScriptsAndScenesAreFound) {
+  using engine::AssetType;
+  const std::string package = engine::Application::DataPath() + "!assets/android";
+  EXPECT_EQ(Orvo::ConfigManager::Instance()->ResSearchPaths().back(), package);
+  orvo::test::WriteBundle(Package() / "lua_game_main.txt.ov", {{"main", AssetType::Text, "x=1"}});
+  orvo::test::WriteBundle(Package() / "scenes_second.scene.ov",
+                          {{"Second.scene", AssetType::Scene, R"({"objects": [{"name": "R"}]})"}});
+
+  EXPECT_NE(AssetBundleManager::Instance()->manifest.Get(), nullptr);
+  EXPECT_NE(ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "GameObject"), nullptr);
+  EXPECT_NE(ResourceManager::LoadSprite("UI/icons/gold.png"), nullptr);
+  std::string module = "Game.main";
+  const auto script = ResourceManager::CustomLoader(module);
+  ASSERT_TRUE(script.has_value());
+  EXPECT_EQ(std::string(script->begin(), script->end()), "x=1");
+  const auto scene = Orvo::SceneBundles::Find("Second");
+  ASSERT_TRUE(scene.has_value());
+  EXPECT_EQ(scene->roots.at(0).name, "R");
+  EXPECT_TRUE(console.Errors().empty()) << console.Errors().front();
+
+  // A bundle the package lacks does not open (the device cannot test for it first).
+  EXPECT_EQ(ResourceManager::LoadAssetBundle("none.ov", false), nullptr);
+  EXPECT_EQ(Count(console.Errors(), "LoadAssetBundle has not find none.ov"), 1);
 }
 
 TEST(OVResRecorder, RecordsNamesOnceWithTheirManifestCompanions) {

@@ -51,6 +51,31 @@ TEST_F(ResourceScriptTest, LoadersHoldersAndInstantiation) {
   player.Frames(3);
 }
 
+TEST_F(ResourceScriptTest, LoadersTakeTheTypeAsANameOrAsItsClass) {
+  Run(R"(
+    local rm = Orvo.ResourceManager
+    local cases = {
+      {'Assets/OVAssets/UI/Panel.tpl', Engine.GameObject, 'Template'},
+      {'Assets/OVAssets/UI/Panel.tpl', Engine.Sprite, nil},
+      {'Assets/OVAssets/UI/icons/gold.png', Engine.Sprite, 'Sprite'},
+      {'Assets/OVAssets/UI/icons/gold.png', Engine.Texture2D, 'Texture2D'},
+      {'Assets/OVBuilder/UI/icons/gold.asset', Engine.OVSpriteObj, 'OVSpriteObj'},
+      {'Assets/OVBuilder/UI/icons/gold.asset', 'OVSpriteObj', 'OVSpriteObj'},
+    }
+    for _, c in ipairs(cases) do
+      local ref = rm.LoadPrefab(c[1], c[2])
+      local got = ref and tostring(ref.obj):match('^Engine%.(%w+):')
+      assert(got == c[3], c[1] .. ' as ' .. tostring(c[2]) .. ': ' .. tostring(got))
+    end
+    for _, bad in ipairs({{}, false}) do
+      local ok, err = pcall(rm.LoadPrefab, 'Assets/OVAssets/UI/Panel.tpl', bad)
+      assert(not ok and err:find('invalid arguments to Orvo.ResourceManager.LoadPrefab!', 1, true), err)
+    end
+    rm.LoadPrefabAsync('Assets/OVAssets/UI/Panel.tpl', Engine.GameObject, function() error('never called') end)
+  )");
+  player.Frames(3);
+}
+
 TEST_F(ResourceScriptTest, PoolsSetsAndScenes) {
   Run(R"(
     local pool = Orvo.ObjectPoolManager
@@ -59,6 +84,8 @@ TEST_F(ResourceScriptTest, PoolsSetsAndScenes) {
     assert(copy.transform.parent == parent.transform)
     assert(pool.LoadPrefabAndInstantiate('Assets/OVAssets/UI/None.tpl', nil) == nil)
     pool.DestoryObj(copy, true)
+    alone = Engine.GameObject.New('Alone')
+    pool.DestoryObj(alone)
 
     local set = parent:AddComponent('GameObjectSet')
     local entry = Orvo.GameObjectSet.ObjKey.New()
@@ -81,6 +108,7 @@ TEST_F(ResourceScriptTest, PoolsSetsAndScenes) {
     scenes:LoadSceneAsync('Untitled', function(what) calls[#calls + 1] = what end)
   )");
   player.Frames(6);
+  Run("assert(IsNull(alone), 'destroyed without isRecovery')");
   Run("assert(calls[1] == 'start' and calls[2] == 'finish' and #calls == 2, table.concat(calls, "
       "','))");
   EXPECT_EQ(Count(console.Messages(), "me,"), 1);

@@ -22,8 +22,10 @@ class Bundle final : public Object {
   // Opens a bundle over a source and registers it under `name`. Null (with a console error)
   // when a bundle of that name is already open.
   static Bundle* Open(std::string name, std::unique_ptr<BundleSource> source);
-  // Opens a bundle file; its name is the file name. Null (with a console error naming the
-  // file) when the file is missing, damaged or already open.
+  // Opens a bundle file; its name is the file name. A package path of the device
+  // ("<data folder>!assets/...") opens the same file of the streaming folder (PackageFilePath).
+  // Null (with a console error naming the file) when the file is missing, damaged or already
+  // open.
   static Bundle* LoadFromFile(const std::string& path);
   // The open bundle registered under `name`, or null.
   static Bundle* Find(std::string_view name);

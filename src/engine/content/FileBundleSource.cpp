@@ -5,6 +5,7 @@
 #include "engine/assets/BundleError.h"
 #include "engine/console/Console.h"
 #include "engine/content/Bundle.h"
+#include "engine/content/PackagePath.h"
 
 namespace engine {
 namespace {
@@ -64,7 +65,7 @@ Bundle* Bundle::LoadFromFile(const std::string& path) {
     return nullptr;
   }
   try {
-    return Open(name, std::make_unique<FileBundleSource>(BundleFile::Open(path)));
+    return Open(name, std::make_unique<FileBundleSource>(BundleFile::Open(PackageFilePath(path))));
   } catch (const std::exception& e) {
     Console::LogError(std::string("Unable to open the bundle file: ") + e.what());
     return nullptr;

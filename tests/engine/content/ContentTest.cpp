@@ -12,9 +12,11 @@
 #include "engine/content/BundleManifest.h"
 #include "engine/content/Material.h"
 #include "engine/content/OVSpriteObj.h"
+#include "engine/content/PackagePath.h"
 #include "engine/content/Shader.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
+#include "engine/player/Application.h"
 #include "support/ContentFixtures.h"
 #include "support/TestPlayer.h"
 
@@ -197,6 +199,30 @@ TEST_F(ContentTest, BundleUnloadKeepsOrDestroysLoadedAssets) {
     EXPECT_EQ(Bundle::Find("a.ov"), nullptr);
     EXPECT_EQ(static_cast<bool>(asset), !all);
   }
+}
+
+TEST_F(ContentTest, DevicePackagePathsOpenTheStreamingFolder) {
+  const std::string data = Application::DataPath();
+  const std::string streaming = Application::StreamingAssetsPath();
+  const struct {
+    std::string path;
+    std::string file;
+  } cases[] = {
+      {data + "!assets/android/ui.tpl.ov", streaming + "/android/ui.tpl.ov"},
+      {data + "!assets", streaming},
+      {data + "!assetsX/android/ui.tpl.ov", data + "!assetsX/android/ui.tpl.ov"},
+      {data + "/Lua/main.lua", data + "/Lua/main.lua"},
+      {"/elsewhere!assets/android/ui.tpl.ov", "/elsewhere!assets/android/ui.tpl.ov"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackageFilePath(c.path), c.file) << c.path;
+  }
+  orvo::test::WriteBundle(player.Game().Path() / "Assets/StreamingAssets/android/ui.txt.ov",
+                          {{"ui", AssetType::Text, "packaged"}});
+  Bundle* bundle = Bundle::LoadFromFile(data + "!assets/android/ui.txt.ov");
+  ASSERT_NE(bundle, nullptr) << (console.Errors().empty() ? "" : console.Errors()[0]);
+  EXPECT_EQ(bundle->Name(), "ui.txt.ov");
+  EXPECT_NE(bundle->LoadAsset("ui"), nullptr);
 }
 
 }  // namespace
