@@ -114,7 +114,8 @@ TEST_F(HttpScriptTest, WithoutATimeOutAGetGivesUpAfterFiveSeconds) {
   ASSERT_EQ(result.rfind("0 Operation timed out after ", 0), 0u) << result;
   const long milliseconds =
       std::stol(result.substr(std::string("0 Operation timed out after ").size()));
-  EXPECT_GE(milliseconds, 5000);
+  // libcurl's own clock may report the bound a millisecond early ("after 4999 milliseconds").
+  EXPECT_GE(milliseconds, 4990);
 }
 
 TEST_F(HttpScriptTest, TheStallTimeOutIsAScriptSetting) {
