@@ -243,10 +243,20 @@ class FastDecoder {
     return hints_[static_cast<std::size_t>(depth)];
   }
 
+  // A level holds its table and a key; the stack is grown for eight levels at a time.
   bool Open(int depth) {
+    constexpr int kLevelsPerCheck = 8;
     ++p_;
     SkipSpace();
-    return depth < kMaxDecodeDepth && lua_checkstack(L_, 4);
+    return depth < kMaxDecodeDepth &&
+           (depth % kLevelsPerCheck != 0 || lua_checkstack(L_, 3 * kLevelsPerCheck));
+  }
+
+  // Scalars are read without the recursive call: most values are.
+  bool Member(int depth) {
+    if (*p_ == '"') return String();
+    if (*p_ == '-' || IsDigit(*p_)) return Number();
+    return Value(depth);
   }
 
   bool Close(int table, int meta) {
@@ -268,7 +278,7 @@ class FastDecoder {
         if (*p_ != ':') return false;
         ++p_;
         SkipSpace();
-        if (!Value(depth + 1)) return false;
+        if (!Member(depth + 1)) return false;
         lua_rawset(L_, table);
         ++count;
         SkipSpace();
@@ -289,7 +299,7 @@ class FastDecoder {
     int count = 0;
     if (*p_ != ']') {
       for (;;) {
-        if (!Value(depth + 1)) return false;
+        if (!Member(depth + 1)) return false;
         lua_rawseti(L_, table, ++count);
         SkipSpace();
         if (*p_ == ']') break;
