@@ -482,6 +482,12 @@ bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
   const int top = lua_gettop(L);
   if (FastDecoder(L, text, objectMeta, arrayMeta).Document()) return true;
   lua_settop(L, top);
+  return DecodeWithReader(L, text, objectMeta, arrayMeta, error);
+}
+
+bool DecodeWithReader(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
+                      std::string* error) {
+  const int top = lua_gettop(L);
   LuaBuilder builder(L, objectMeta, arrayMeta);
   // Parsed in place in a private copy: strings are unescaped where they stand instead of
   // through the reader's own buffer, and the copy ends in the NUL the in-place stream stops at.

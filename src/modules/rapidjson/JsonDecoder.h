@@ -20,4 +20,9 @@ constexpr int kMaxDecodeDepth = 1000;
 // `text` must be readable and NUL, as it is after a Lua string or a std::string.
 bool Decode(lua_State* L, std::string_view text, int objectMeta, int arrayMeta, std::string* error);
 
+// The same through RapidJSON's reader alone, which Decode falls back on; kept apart so tests can
+// check that both give the same values and messages.
+bool DecodeWithReader(lua_State* L, std::string_view text, int objectMeta, int arrayMeta,
+                      std::string* error);
+
 }  // namespace orvo::modules::json
