@@ -88,6 +88,9 @@ inline void PushArg(lua_State* L, const ScriptValue& value) {
     case ScriptValue::Kind::Int:
       lua_pushnumber(L, static_cast<lua_Number>(value.AsInt()));
       return;
+    case ScriptValue::Kind::Ref:
+      value.AsRef()->Push(L);
+      return;
     default:
       PushValue(L, value);
   }
@@ -95,14 +98,17 @@ inline void PushArg(lua_State* L, const ScriptValue& value) {
 
 }  // namespace
 
-void LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
-  if (core_ == nullptr) return;
-  lua_State* L = core_->L;
-  if (L == nullptr) return;  // the environment is gone; callers asking for results check first
-  // The message handler goes below the function and is addressed from the top, which spares
-  // reading the stack height on the common path.
+// Calls from C++ run on the state's caller thread. When none is running, its first slot holds
+// the message handler and nothing else is on it, so a call pushes only the function and its
+// arguments. A call made from inside another one (a bound function calling back) stacks above
+// the running frames and brings its handler along, as a C function's call would.
+lua_State* LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
+  if (core_ == nullptr) return nullptr;
+  lua_State* L = core_->caller;
+  if (L == nullptr) return nullptr;  // the environment is gone; callers asking for results check
+  const bool nested = core_->callDepth > 0;
   const int nargs = static_cast<int>(args.size());
-  lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
+  if (nested) lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   int pushed = 0;
   try {
@@ -111,21 +117,29 @@ void LuaFunction::Invoke(std::span<const ScriptValue> args, int results) const {
       ++pushed;
     }
   } catch (...) {
-    lua_pop(L, pushed + 2);  // the handler and the function
+    lua_pop(L, pushed + (nested ? 2 : 1));  // the function (and handler)
     throw;
   }
-  if (lua_pcall(L, nargs, results, -(nargs + 2)) != 0) ThrowScriptError(L, lua_gettop(L) - 2);
+  ++core_->callDepth;
+  const int status = lua_pcall(L, nargs, results, nested ? -(nargs + 2) : 1);
+  --core_->callDepth;
+  if (!nested) {
+    if (status != 0) ThrowScriptError(L, 1);
+    return L;
+  }
+  if (status != 0) ThrowScriptError(L, lua_gettop(L) - 2);
   if (results == 0) {
     lua_pop(L, 1);
   } else {
     lua_remove(L, -(results + 1));
   }
+  return L;
 }
 
 LuaRef LuaFunction::InvokeForRef(std::span<const ScriptValue> args) const {
   if (!IsValid()) return {};
-  lua_State* L = State();
-  Invoke(args, 1);
+  lua_State* L = Invoke(args, 1);
+  if (L == nullptr) return {};
   LuaRef out = FromStack(L, -1);
   lua_pop(L, 1);
   return out;

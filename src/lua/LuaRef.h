@@ -75,9 +75,9 @@ class LuaFunction : public LuaRef {
   template <class... A>
   LuaTable CallForTable(const A&... args) const;
 
-  // Calls with `args`. `results` results are left on the Lua stack for the caller (binding
-  // layer, which pops them); 0 discards them.
-  void Invoke(std::span<const ScriptValue> args, int results) const;
+  // Calls with `args`. `results` results are left for the caller (binding layer, which pops
+  // them) on the stack of the returned thread; 0 discards them. Null when nothing was called.
+  lua_State* Invoke(std::span<const ScriptValue> args, int results) const;
   LuaRef InvokeForRef(std::span<const ScriptValue> args) const;
 };
 

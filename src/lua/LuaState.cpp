@@ -28,6 +28,16 @@ int Traceback(lua_State* L) {
   return 1;
 }
 
+// coroutine.running(): nil outside coroutines, also in calls from C++ (which run on a thread of
+// their own, see LuaFunction::Invoke).
+int Running(lua_State* L) {
+  if (lua_pushthread(L) == 1 || L == RegistryOf(L).owner->Core()->caller) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
 // print writes one line to the engine console, its arguments separated by tabs.
 int Print(lua_State* L) {
   const int n = lua_gettop(L);
@@ -185,6 +195,13 @@ void LuaState::OpenRuntime() {
   if (registry_->traceback != kTracebackSlot)
     throw std::logic_error("unexpected second registry reference");
 
+  // The thread calls from C++ run on; its first slot keeps the message handler for them.
+  lua_State* caller = lua_newthread(L);
+  registry_->caller = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_rawgeti(caller, LUA_REGISTRYINDEX, kTracebackSlot);
+  core_->caller = caller;
+  caller_ = caller;
+
   NewProxyCache(L);
   registry_->proxyCache = luaL_ref(L, LUA_REGISTRYINDEX);
 
@@ -192,6 +209,10 @@ void LuaState::OpenRuntime() {
   lua_setglobal(L, "print");
   lua_pushcfunction(L, &IsNull);
   lua_setglobal(L, "IsNull");
+  lua_getglobal(L, "coroutine");
+  lua_pushcfunction(L, &Running);
+  lua_setfield(L, -2, "running");
+  lua_pop(L, 1);
 
   CheckedDo(L, kClassScript, "=orvo.class", 2);
   lua_setfield(L, LUA_REGISTRYINDEX, "orvo.inherit");
@@ -249,7 +270,8 @@ void LuaState::OpenRuntime() {
 }
 
 void LuaState::DoString(std::string_view code, std::string_view chunkName) {
-  lua_State* L = L_;
+  // On the thread of calls from C++, like them.
+  lua_State* L = core_->caller;
   std::string name = "@";
   name += chunkName;
   const int top = lua_gettop(L);
@@ -259,7 +281,10 @@ void LuaState::DoString(std::string_view code, std::string_view chunkName) {
     lua_settop(L, top);
     throw ScriptError(std::move(message), "");
   }
-  if (lua_pcall(L, 0, 0, top + 1) != 0) ThrowScriptError(L, top);
+  ++core_->callDepth;
+  const int status = lua_pcall(L, 0, 0, top + 1);
+  --core_->callDepth;
+  if (status != 0) ThrowScriptError(L, top);
   lua_settop(L, top);
 }
 

@@ -70,11 +70,15 @@ class LuaState {
   std::vector<std::string> LeakReport(int maxDepth);
 
   const std::shared_ptr<StateCore>& Core() const { return core_; }
+  // The thread that calls from C++ (and DoString) run on; bound functions called from them
+  // receive it.
+  lua_State* CallerThread() const { return caller_; }
 
  private:
   void OpenRuntime();
 
   lua_State* L_ = nullptr;
+  lua_State* caller_ = nullptr;
   std::shared_ptr<StateCore> core_;
   std::vector<Loader> loaders_;
 

@@ -87,7 +87,7 @@ engine::Routine Drive(std::shared_ptr<LuaThread> thread) {
 }
 
 int YieldWait(lua_State* L, Wait::Kind kind, double value) {
-  if (lua_pushthread(L) == 1) {
+  if (lua_pushthread(L) == 1 || L == LuaState::Of(L).CallerThread()) {
     lua_pop(L, 1);
     return luaL_error(L, "the waits of Engine.Routine work only inside a routine");
   }

@@ -38,6 +38,7 @@ struct LuaState::Registry {
   LuaState* owner = nullptr;
   int proxyCache = LUA_NOREF;  // weak-valued: object slot + 1 -> proxy
   int traceback = LUA_NOREF;   // message handler for calls from C++
+  int caller = LUA_NOREF;      // the thread calls from C++ run on
   int valueMeta[7] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
   struct ClassSlot {
     int metatable = LUA_NOREF;
@@ -69,30 +70,33 @@ struct LuaState::Registry {
 struct LastRegistry {
   lua_State* L = nullptr;
   LuaState::Registry* registry = nullptr;
+  lua_State* caller = nullptr;  // the state's thread of calls from C++, also answered here
 };
 inline LastRegistry g_lastRegistry;
 
 inline LuaState::Registry& RegistryOf(lua_State* L) {
-  if (L == g_lastRegistry.L) return *g_lastRegistry.registry;
+  if (L == g_lastRegistry.L || L == g_lastRegistry.caller) return *g_lastRegistry.registry;
   lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistrySlot);
   auto* registry = static_cast<LuaState::Registry*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  g_lastRegistry = {L, registry};
+  g_lastRegistry = {L, registry, registry->owner->CallerThread()};
   return *registry;
 }
 
 // ---- proxies --------------------------------------------------------------------------------
 
-inline constexpr uint32_t kBoxMagic = 0x4f52564fu;  // marks userdata made by this layer
+inline constexpr uint32_t kBoxMagic = 0x4f5256u;  // marks userdata made by this layer
 
+// Three words for an engine object's proxy, as small as a hand-made one: the collector's work
+// grows with the bytes a script environment allocates.
 struct BoxHeader {
-  uint32_t magic;
-  enum class Kind : uint8_t { Object, Pointer, Shared } kind;
+  uint32_t magic : 24;
+  enum class Kind : uint8_t { Object, Pointer, Shared } kind : 8;
+  uint32_t slot;  // object boxes: the object's slot (here, where it costs no room)
   const ClassInfo* cls;
 };
 // An engine object: a handle, so the proxy never keeps its object alive.
 struct ObjectBox : BoxHeader {
-  uint32_t slot;
   uint64_t serial;
 };
 // An instance of another bound class, not owned (framework singletons and the like).
@@ -110,7 +114,7 @@ struct SharedBox : BoxHeader {
 inline BoxHeader* ToBox(lua_State* L, int index) {
   auto* box = static_cast<BoxHeader*>(lua_touserdata(L, index));
   if (box == nullptr || lua_objlen(L, index) < sizeof(ObjectBox)) return nullptr;
-  return box->magic == kBoxMagic ? box : nullptr;
+  return box->magic == kBoxMagic && box->kind <= BoxHeader::Kind::Shared ? box : nullptr;
 }
 
 // The engine object of a proxy box; null when it is destroyed.

@@ -16,6 +16,10 @@ class StateCore {
  public:
   // Main thread only; null once the state is closed.
   lua_State* L = nullptr;
+  // The Lua thread calls from C++ run on (its first stack slot holds their message handler),
+  // and how many of those calls are running; main thread only.
+  lua_State* caller = nullptr;
+  int callDepth = 0;
 
   void Held(int ref) {
     std::lock_guard lock(mutex_);
@@ -49,6 +53,7 @@ class StateCore {
     pending_.clear();
     held_.clear();
     L = nullptr;
+    caller = nullptr;
   }
 
  private:

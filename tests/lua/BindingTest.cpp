@@ -10,6 +10,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "lua/Class.h"
+#include "lua/Routines.h"
 #include "lua/ScriptError.h"
 #include "support/TestPlayer.h"
 
@@ -90,11 +91,14 @@ class BindingTest : public ::testing::Test {
         .Static<&Grow>("Grow")
         .Static<&Inout>("Inout");
   }
-  // Runs a chunk and checks that it left the stack as it found it.
+  // Runs a chunk and checks that it left the stacks (the state's and that of calls from C++)
+  // as it found them.
   void Run(const std::string& code) {
     const int top = lua_gettop(state.L());
+    const int callerTop = lua_gettop(state.CallerThread());
     state.DoString(code, "test");
     EXPECT_EQ(lua_gettop(state.L()), top) << code;
+    EXPECT_EQ(lua_gettop(state.CallerThread()), callerTop) << code;
   }
   std::string Error(const std::string& code) {
     const int top = lua_gettop(state.L());
@@ -160,6 +164,41 @@ TEST_F(BindingTest, LuaErrorsReachCppWithMessageAndTraceback) {
     EXPECT_NE(e.Message().find("chunk:1: boom"), std::string::npos) << e.Message();
     EXPECT_NE(e.Traceback().find("stack traceback"), std::string::npos);
     EXPECT_NE(e.Traceback().find("inner"), std::string::npos);
+  }
+}
+
+TEST_F(BindingTest, CallsFromCppRunOutsideCoroutinesAndCallbacksInsideThemNest) {
+  // Chunks and held functions see no coroutine, as on the main thread; real ones still do.
+  Run("assert(coroutine.running() == nil)");
+  state.DoString("function probe() inside = coroutine.running() end", "t");
+  state.GetFunction("probe").Call();
+  Run("assert(inside == nil)");
+  Run("local co = coroutine.create(function() return coroutine.running() end)\n"
+      "local ok, running = coroutine.resume(co)\nassert(ok and running == co)");
+  // A script calling C++ that calls back into a failing script gets the inner error with its
+  // traceback, and both stacks stay balanced.
+  auto* counter = MakeCounter("nested");
+  state.Globals().Set("c", counter);
+  Run("c:Store(function(n) if n > 0 then error('deep ' .. n) end got = n end)\n"
+      "c:Fire(0) assert(got == 0)\n"
+      "local ok, e = pcall(c.Fire, c, 2)\n"
+      "assert(not ok and e:find('deep 2') and e:find('stack traceback'), e)");
+  // The same error from C++ directly.
+  EXPECT_THROW(counter->Fire(3), ScriptError);
+  EXPECT_EQ(lua_gettop(state.L()), 0);
+  EXPECT_EQ(lua_gettop(state.CallerThread()), 1);  // the handler only
+}
+
+TEST_F(BindingTest, RoutineWaitsOutsideARoutineSayWhereTheyWork) {
+  orvo::lua::BindRoutines(state);
+  EXPECT_NE(Error("Engine.Routine.WaitSeconds(1)").find("only inside a routine"),
+            std::string::npos);
+  state.DoString("function waits() Engine.Routine.WaitFrames(1) end", "t");
+  try {
+    state.GetFunction("waits").Call();
+    ADD_FAILURE() << "a wait outside a routine went through";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(e.Message().find("only inside a routine"), std::string::npos) << e.Message();
   }
 }
 

@@ -8,26 +8,59 @@ namespace engine {
 void Behaviour::Call(Hook hook, bool flag) {
   try {
     switch (hook) {
-      case Hook::Awake: Awake(); break;
-      case Hook::OnEnable: OnEnable(); break;
-      case Hook::Start: Start(); break;
-      case Hook::FixedUpdate: FixedUpdate(); break;
-      case Hook::Update: Update(); break;
-      case Hook::LateUpdate: LateUpdate(); break;
-      case Hook::OnDisable: OnDisable(); break;
-      case Hook::OnDestroy: OnDestroy(); break;
-      case Hook::Pause: OnApplicationPause(flag); break;
-      case Hook::Focus: OnApplicationFocus(flag); break;
-      case Hook::Quit: OnApplicationQuit(); break;
+      case Hook::Awake:
+        Awake();
+        break;
+      case Hook::OnEnable:
+        OnEnable();
+        break;
+      case Hook::Start:
+        Start();
+        break;
+      case Hook::FixedUpdate:
+        FixedUpdate();
+        break;
+      case Hook::Update:
+        Update();
+        break;
+      case Hook::LateUpdate:
+        LateUpdate();
+        break;
+      case Hook::OnDisable:
+        OnDisable();
+        break;
+      case Hook::OnDestroy:
+        OnDestroy();
+        break;
+      case Hook::Pause:
+        OnApplicationPause(flag);
+        break;
+      case Hook::Focus:
+        OnApplicationFocus(flag);
+        break;
+      case Hook::Quit:
+        OnApplicationQuit();
+        break;
     }
   } catch (const std::exception& e) {
-    static constexpr const char* kNames[] = {"Awake",     "OnEnable",   "Start",
-                                             "FixedUpdate", "Update",   "LateUpdate",
-                                             "OnDisable", "OnDestroy",  "OnApplicationPause",
-                                             "OnApplicationFocus", "OnApplicationQuit"};
-    Player::Current()->ReportException(
-        std::string(kNames[static_cast<int>(hook)]) + " of '" + ObjectName() + "'", e);
+    ReportHookError(hook, e);
   }
+}
+
+void Behaviour::ReportHookError(Hook hook, const std::exception& error) {
+  static constexpr const char* kNames[] = {"Awake",
+                                           "OnEnable",
+                                           "Start",
+                                           "FixedUpdate",
+                                           "Update",
+                                           "LateUpdate",
+                                           "OnDisable",
+                                           "OnDestroy",
+                                           "OnApplicationPause",
+                                           "OnApplicationFocus",
+                                           "OnApplicationQuit"};
+  Player::Current()->ReportException(
+      std::string(kNames[static_cast<int>(hook)]) + " of '" + ObjectName() + "'", error);
 }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -70,6 +103,7 @@ void Behaviour::Kill() {
     awake_ = false;
     Call(Hook::OnDestroy);
   }
+  if (player_ != nullptr) player_->UnlistBehaviour(*this);
   StopAllRoutines();
 }
 

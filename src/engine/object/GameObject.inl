@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "engine/object/Behaviour.h"
 #include "engine/object/ObjectDB.h"
 #include "engine/object/Transform.h"
 
@@ -10,7 +11,10 @@ template <class T>
 T* GameObject::CreateComponent() {
   static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
   static_assert(!std::is_base_of_v<Transform, T>, "an object's transform is made with the object");
-  return ObjectDB::Current()->Create<T>();
+  T* component = ObjectDB::Current()->Create<T>();
+  // The Player's passes skip the per-frame hooks a type does not have.
+  if constexpr (std::is_base_of_v<Behaviour, T>) component->SetFrameHooks(OverridesFrameHooks<T>());
+  return component;
 }
 
 template <class F>

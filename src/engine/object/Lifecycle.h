@@ -29,6 +29,13 @@ class LifecycleHooks {
  public:
   virtual ~LifecycleHooks() = default;
 
+  // Name lookup finds these only in a class that declares no hook of that name itself, so
+  // OverridesFrameHooks<T>() below can tell at compile time which per-frame hooks T has.
+  struct Inherited {};
+  static void FixedUpdate(Inherited) {}
+  static void Update(Inherited) {}
+  static void LateUpdate(Inherited) {}
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -42,5 +49,14 @@ class LifecycleHooks {
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
 };
+
+// The per-frame hooks a component type declares (or inherits from a class below the engine's
+// own), one bit each: FixedUpdate 1, Update 2, LateUpdate 4. The Player calls no others.
+template <class T>
+constexpr unsigned OverridesFrameHooks() {
+  using I = LifecycleHooks::Inherited;
+  return (requires { T::FixedUpdate(I{}); } ? 0u : 1u) | (requires { T::Update(I{}); } ? 0u : 2u) |
+         (requires { T::LateUpdate(I{}); } ? 0u : 4u);
+}
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/object/Transform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/object/GameObject.h"
@@ -33,7 +34,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::Root() {
   Transform* t = this;
-  while (t->parent_ != nullptr) t = t->parent_;
+  while (t->parent_ != nullptr)
+    t = t->parent_;
   return t;
 }
 
@@ -67,11 +69,16 @@ void Transform::SetSiblingIndex(int index) {
   list.insert(list.begin() + clamped, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(static_cast<int>(SiblingList().size()));
+}
 
 void Transform::DetachFromParent() {
+  // Searched from the back: teardown and scene unloads remove the last sibling first, which
+  // keeps destroying a scene of many roots linear.
   auto& list = SiblingList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  const auto it = std::find(list.rbegin(), list.rend(), this);
+  if (it != list.rend()) list.erase(std::next(it).base());
   parent_ = nullptr;
 }
 

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-
 Player::Player(PlayerSettings settings)
     : previous_(current_),
       clock_(settings.clock ? std::move(settings.clock) : std::make_unique<RealClock>()),
@@ -22,7 +21,14 @@ Player::~Player() {
   // Tear the scenes down while this Player is still current: hooks may look things up.
   routines_.Clear();
   for (Scene* scene : scenes_.LoadedScenes()) {
-    while (!scene->Roots().empty()) Object::DestroyImmediate(scene->Roots().back()->GetGameObject());
+    while (!scene->Roots().empty())
+      Object::DestroyImmediate(scene->Roots().back()->GetGameObject());
+  }
+  // Behaviours still listed are freed with the object table, after the lists.
+  for (const std::vector<Behaviour*>& list : frameLists_) {
+    for (Behaviour* b : list) {
+      if (b != nullptr) b->player_ = nullptr;
+    }
   }
   if (current_ == this) current_ = previous_;
 }
@@ -31,16 +37,52 @@ void Player::RegisterBehaviour(Behaviour& behaviour) {
   if (behaviour.registered_) return;
   behaviour.registered_ = true;
   behaviours_.emplace_back(&behaviour);
+  behaviour.player_ = this;
+  for (int list = 0; list < 3; ++list) {
+    if ((behaviour.frameHooks_ & (1u << list)) == 0) continue;
+    behaviour.frameSlots_[list] = static_cast<int32_t>(frameLists_[list].size());
+    frameLists_[list].push_back(&behaviour);
+  }
 }
 
-void Player::QueueStart(Behaviour& behaviour) { starts_.emplace_back(&behaviour); }
+void Player::UnlistBehaviour(Behaviour& behaviour) {
+  for (int list = 0; list < 3; ++list) {
+    int32_t& slot = behaviour.frameSlots_[list];
+    if (slot < 0) continue;
+    frameLists_[list][static_cast<size_t>(slot)] = nullptr;
+    ++frameListDead_[list];
+    slot = -1;
+  }
+  behaviour.player_ = nullptr;
+  ++unlisted_;
+}
 
-void Player::QueueDestroy(Object& object) { destroyQueue_.emplace_back(&object); }
+void Player::CompactFrameList(int list) {
+  std::vector<Behaviour*>& items = frameLists_[list];
+  std::erase(items, nullptr);
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i]->frameSlots_[list] = static_cast<int32_t>(i);
+  frameListDead_[list] = 0;
+}
 
-void Player::AddQuitHook(std::function<void()> hook) { quitHooks_.push_back(std::move(hook)); }
+void Player::QueueStart(Behaviour& behaviour) {
+  starts_.emplace_back(&behaviour);
+}
 
-void Player::PostApplicationPause(bool paused) { messages_.emplace_back(0, paused); }
-void Player::PostApplicationFocus(bool focused) { messages_.emplace_back(1, focused); }
+void Player::QueueDestroy(Object& object) {
+  destroyQueue_.emplace_back(&object);
+}
+
+void Player::AddQuitHook(std::function<void()> hook) {
+  quitHooks_.push_back(std::move(hook));
+}
+
+void Player::PostApplicationPause(bool paused) {
+  messages_.emplace_back(0, paused);
+}
+void Player::PostApplicationFocus(bool focused) {
+  messages_.emplace_back(1, focused);
+}
 
 int Player::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
   const int id = nextHookId_++;
@@ -93,15 +135,20 @@ void Player::Step() {
   RunPhase(FramePhase::Input);
   RunStarts();
   RunFixedSteps();
-  RunBehaviours(static_cast<int>(Behaviour::Hook::Update));
+  RunFrameHook<static_cast<int>(Behaviour::Hook::Update)>();
   routines_.ResumeAfterUpdate(time_.frameCount, time_.time);
   RunPhase(FramePhase::Tweens);
-  RunBehaviours(static_cast<int>(Behaviour::Hook::LateUpdate));
+  RunFrameHook<static_cast<int>(Behaviour::Hook::LateUpdate)>();
   RunPhase(FramePhase::Layout);
   RunPhase(FramePhase::Render);
   routines_.ResumeEndOfFrame(time_.frameCount);
   RunPhase(FramePhase::FrameEnd);
   DestroyQueued();
+  // Handles of behaviours freed by now.
+  if (unlisted_ > behaviours_.size() / 4 + 16) {
+    std::erase_if(behaviours_, [](const Ref<Behaviour>& r) { return r.IsNull(); });
+    unlisted_ = 0;
+  }
   inFrame_ = false;
 }
 
@@ -187,7 +234,7 @@ void Player::RunFixedSteps() {
     time_.fixedTime += step;
     time_.inFixedStep = true;
     time_.deltaTime = step;
-    RunBehaviours(static_cast<int>(Behaviour::Hook::FixedUpdate));
+    RunFrameHook<static_cast<int>(Behaviour::Hook::FixedUpdate)>();
     time_.inFixedStep = false;
     ++steps;
   }
@@ -195,22 +242,20 @@ void Player::RunFixedSteps() {
   time_.deltaTime = savedDelta;
 }
 
-void Player::RunBehaviours(int hookValue) {
-  const auto hook = static_cast<Behaviour::Hook>(hookValue);
-  // Behaviours registered during the pass wait for the next one.
-  const size_t count = behaviours_.size();
-  size_t dead = 0;
+template <int HookValue>
+void Player::RunFrameHook() {
+  constexpr auto hook = static_cast<Behaviour::Hook>(HookValue);
+  constexpr int list = HookValue - static_cast<int>(Behaviour::Hook::FixedUpdate);
+  static_assert(list >= 0 && list < 3, "a per-frame hook");
+  // Behaviours registered during the pass wait for the next one; those torn down during it
+  // have emptied their entries (teardown unlists them before it returns). Entries are read
+  // afresh: hooks may grow the list.
+  const size_t count = frameLists_[list].size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i].Get();
-    if (b == nullptr) {
-      ++dead;
-      continue;
-    }
-    if (b->started_ && b->IsActiveAndEnabled() && !b->IsTornDown()) b->Call(hook);
+    Behaviour* b = frameLists_[list][i];
+    if (b != nullptr && b->started_ && b->live_) b->CallFrameHook<hook>();
   }
-  if (dead > count / 4 + 16) {
-    std::erase_if(behaviours_, [](const Ref<Behaviour>& r) { return r.IsNull(); });
-  }
+  if (frameListDead_[list] > frameLists_[list].size() / 4 + 16) CompactFrameList(list);
 }
 
 void Player::DestroyQueued() {

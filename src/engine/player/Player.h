@@ -99,6 +99,8 @@ class Player {
 
   // Engine internals (components register themselves as they wake and start).
   void RegisterBehaviour(Behaviour& behaviour);
+  // Takes a behaviour out of the per-frame passes (its teardown).
+  void UnlistBehaviour(Behaviour& behaviour);
   void QueueStart(Behaviour& behaviour);
   void QueueDestroy(Object& object);
   bool InFrame() const { return inFrame_; }
@@ -106,7 +108,9 @@ class Player {
  private:
   void RunStarts();
   void RunFixedSteps();
-  void RunBehaviours(int hook);
+  template <int Hook>
+  void RunFrameHook();
+  void CompactFrameList(int list);
   void RunPhase(FramePhase phase);
   void DeliverMessages();
   void DestroyQueued();
@@ -126,7 +130,13 @@ class Player {
   int targetFrameRate_ = -1;
   double fixedAccumulator_ = 0;
 
+  // Every registered behaviour (messages, quit), and per frame hook (FixedUpdate, Update,
+  // LateUpdate) the ones whose type has it, in registration order. A behaviour unlists itself
+  // as it is torn down, so the passes follow plain pointers; emptied entries are dropped later.
   std::vector<Ref<Behaviour>> behaviours_;
+  std::vector<Behaviour*> frameLists_[3];
+  size_t frameListDead_[3] = {0, 0, 0};
+  size_t unlisted_ = 0;
   std::vector<Ref<Behaviour>> starts_;
   std::vector<Ref<Object>> destroyQueue_;
   struct PhaseHook {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/console/Console.h"
@@ -42,6 +43,20 @@ class Thrower : public engine::Behaviour {
  protected:
   void Update() override { throw std::runtime_error("boom in update"); }
 };
+
+// Hooks overridden on a base only, and one hook alone.
+class LateOnly : public engine::Behaviour {
+ public:
+  std::string tag = "late";
+  engine::GameObject* victim = nullptr;
+
+ protected:
+  void LateUpdate() override {
+    Log().push_back(tag + ":LateUpdate");
+    if (victim != nullptr) Object::DestroyImmediate(std::exchange(victim, nullptr));
+  }
+};
+class InheritsHooks : public Recorder {};
 
 class LifecycleTest : public ::testing::Test {
  protected:
@@ -141,6 +156,54 @@ TEST_F(LifecycleTest, HookExceptionIsReportedAndTheFrameGoesOn) {
   EXPECT_EQ(player->ErrorCount(), 1);
   EXPECT_TRUE(console.Contains("boom in update"));
   EXPECT_NE(std::find(Log().begin(), Log().end(), "r:LateUpdate"), Log().end());
+}
+
+TEST_F(LifecycleTest, PassesCallTheHooksATypeHasOrInheritsInOrderOfRegistration) {
+  GameObject::Create("a")->AddComponent<InheritsHooks>()->tag = "a";
+  auto* late = GameObject::Create("b")->AddComponent<LateOnly>();
+  GameObject* doomed = GameObject::Create("c");
+  doomed->AddComponent<Recorder>()->tag = "c";
+  GameObject::Create("d")->AddComponent<Recorder>()->tag = "d";
+  player->Step();
+  Log().clear();
+  // The behaviour destroyed at once during a pass is not called again, the later ones are.
+  late->victim = doomed;
+  player->Step();
+  std::vector<std::string> lines;
+  for (const std::string& line : Log()) {
+    if (!line.ends_with(":FixedUpdate")) lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"a:Update", "c:Update", "d:Update", "a:LateUpdate",
+                                             "late:LateUpdate", "c:OnDisable", "c:OnDestroy",
+                                             "d:LateUpdate"}));
+  EXPECT_EQ(Log().front(), "a:FixedUpdate");
+}
+
+TEST_F(LifecycleTest, PassesKeepTheirOrderWhileManyBehavioursComeAndGo) {
+  std::vector<Recorder*> all;
+  for (int i = 0; i < 200; ++i) {
+    auto* r = GameObject::Create("o")->AddComponent<Recorder>();
+    r->tag = std::to_string(i);
+    all.push_back(r);
+  }
+  // Most go (the lists are compacted after the pass), a few more come.
+  for (int i = 0; i < 200; ++i) {
+    if (i % 10 != 0) Object::DestroyImmediate(all[static_cast<size_t>(i)]->GetGameObject());
+  }
+  player->Step();
+  GameObject::Create("n")->AddComponent<Recorder>()->tag = "new";
+  player->Step();
+  Log().clear();
+  player->Step();
+  std::vector<std::string> updates;
+  for (const std::string& line : Log()) {
+    if (line.ends_with(":Update")) updates.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; i += 10)
+    expected.push_back(std::to_string(i) + ":Update");
+  expected.push_back("new:Update");
+  EXPECT_EQ(updates, expected);
 }
 
 TEST_F(LifecycleTest, RefsNeverResolveAcrossPlayers) {
