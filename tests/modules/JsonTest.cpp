@@ -153,6 +153,53 @@ TEST_F(JsonTest, DecodesValues) {
   });
 }
 
+// Plain text is read in one pass; escapes, surrogates, long or exponent numbers and every
+// error are also handled by the reader. Both must give the same values and messages.
+TEST_F(JsonTest, DecodesEveryFormAlike) {
+  Check({
+      {R"(return json.decode[["a\"b\\c\/d\be\ff\ng\rh\ti"]] == 'a"b\\c/d\be\ff\ng\rh\ti')", "true"},
+      {R"(return json.decode[[{"k\u0041":"\u00e9x"}]].kA)", "\xc3\xa9x"},
+      {R"(return #json.decode[["a\u0000b"]])", "3"},
+      {R"(return json.decode[["\udc00"]])", "\xed\xb0\x80"},
+      {R"(return json.decode[["\uD83D\uDE00"]])", "\xf0\x9f\x98\x80"},
+      {R"(return json.decode('"\xff\xfe"') == '\xff\xfe')", "true"},
+      {R"(return json.decode(' \t\r\n[ 1 , { "a" : [ ] } , "x" ]\n')[2].a[1])", "nil"},
+      {R"(local t = json.decode('[0,-0.0,0.5,-12.25,1234567890,123456789012345,1234567890123456]')
+          return t[1], 1 / t[2], t[3], t[4], t[5], t[6], t[7] == 1234567890123456)",
+       "0, -inf, 0.5, -12.25, 1234567890, 1.2345678901235e+14, true"},
+      {R"(local t = json.decode('[1e2,1E+2,25e-1,1.5e308,0e-999999,0.1e1]')
+          return t[1], t[2], t[3], t[4] == 1.5e308, t[5], t[6])",
+       "100, 100, 2.5, true, 0, 1"},
+      {R"(return json.decode('{"a":1,"a":2}').a)", "2"},
+      {R"(return getmetatable(json.decode('[[1],{"a":{}}]')[2].a).__jsontype)", "object"},
+  });
+  Check({
+      {R"(return json.decode('"a\1"'))", "nil, Invalid escape character in string. (2)"},
+      {R"(return json.decode('["a\0"]'))", "nil, Missing a closing quotation mark in string. (3)"},
+      {R"(return json.decode[["\x"]])", "nil, Invalid escape character in string. (1)"},
+      {R"(return json.decode[["\u12"]])",
+       "nil, Incorrect hex digit after \\u escape in string. (1)"},
+      {R"(return json.decode[["\ud83dx"]])", "nil, The surrogate pair in string is invalid. (1)"},
+      {R"(return json.decode[["\ud83d\u0041"]])",
+       "nil, The surrogate pair in string is invalid. (1)"},
+      {R"(return json.decode('01'))",
+       "nil, The document root must not be followed by other values. (1)"},
+      {R"(return json.decode('[1.]'))", "nil, Miss fraction part in number. (3)"},
+      {R"(return json.decode('[1e]'))", "nil, Miss exponent in number. (3)"},
+      {R"(return json.decode('[-]'))", "nil, Invalid value. (2)"},
+      {R"(return json.decode('[0e400]'))", "nil, Number too big to be stored in double. (1)"},
+      {R"(return json.decode('[1,]'))", "nil, Invalid value. (3)"},
+      {R"(return json.decode('{"a":1,}'))", "nil, Missing a name for object member. (7)"},
+      {R"(return json.decode('{"a" 1}'))",
+       "nil, Missing a colon after a name of object member. (5)"},
+      {R"(return json.decode('{1:2}'))", "nil, Missing a name for object member. (1)"},
+      {R"(return json.decode('[tru]'))", "nil, Invalid value. (4)"},
+      {R"(return json.decode('[1 2]'))", "nil, Missing a comma or ']' after an array element. (3)"},
+      {R"(return json.decode('{"a":1 "b":2}'))",
+       "nil, Missing a comma or '}' after an object member. (7)"},
+  });
+}
+
 TEST_F(JsonTest, DecodeFailuresGiveNilAndMessageWithOffset) {
   Check({
       {R"(return json.decode('{"a":b}'))", "nil, Invalid value. (5)"},
