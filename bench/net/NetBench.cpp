@@ -23,13 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "PacketStream.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/player/Player.h"
 #include "net/OVEncoderDecoder.h"
 #include "net/OVTcpClient.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/player/Player.h"
 #include "resources/AutoReleasePool.h"
 
-#include "res/HeapCounter.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ void PoolPass(benchmark::State& state) {
   time.frameCount = 100;  // a frame that scans the asset holders
   time.deltaTime = 1e-6;  // ages the bundles without running any out
 
-  orvo::bench::res::heapAllocations = 0;
-  orvo::bench::res::countHeap = true;
+  orvo::bench::allocations = 0;
+  orvo::bench::countAllocations = true;
   pool->ReleasePass();
-  orvo::bench::res::countHeap = false;
-  const long allocations = orvo::bench::res::heapAllocations.load();
+  orvo::bench::countAllocations = false;
+  const long allocations = static_cast<long>(orvo::bench::allocations.load());
 
   for (auto _ : state)
     pool->ReleasePass();

@@ -1,12 +1,11 @@
-// The counting operator new of this benchmark program (res.pool_pass_allocs).
-#include "res/HeapCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
 
 void* operator new(size_t size) {
-  if (orvo::bench::res::countHeap.load(std::memory_order_relaxed)) {
-    orvo::bench::res::heapAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (orvo::bench::countAllocations.load(std::memory_order_relaxed)) {
+    orvo::bench::allocations.fetch_add(1, std::memory_order_relaxed);
   }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
