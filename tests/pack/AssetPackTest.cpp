@@ -8,16 +8,16 @@
 #include "engine/assets/BundleFile.h"
 #include "engine/content/BundleManifest.h"
 #include "pack/PackCommand.h"
+#include "pack/PackFixture.h"
 #include "support/ContentFixtures.h"
 #include "support/TestPlayer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using orvo::pack::RunPackCommand;
 
 // A game with a template whose image shows a sprite, a material, audio and a scene.
-class AssetPackTest : public ::testing::Test {
+class AssetPackTest : public orvo::test::PackFixture {
  protected:
   void SetUp() override {
     game.Write("Assets/OVAssets/UI/icons/gold.png", orvo::test::MakePng(2, 2, 0xFFFFFFFF));
@@ -36,17 +36,7 @@ class AssetPackTest : public ::testing::Test {
   }
   int Pack(std::vector<std::string> args = {}) {
     args.insert(args.begin(), game.Str());
-    out.str("");
-    err.str("");
-    return RunPackCommand(args, out, err);
-  }
-  fs::path Out() const { return game.Path() / "Assets/StreamingAssets/android"; }
-  std::vector<std::string> Bundles() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Out()))
-      names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return RunPack(args);
   }
   std::string Dependencies(const std::string& bundle) {
     const auto manifest = engine::BundleFile::Open((Out() / "android").string());
@@ -62,8 +52,6 @@ class AssetPackTest : public ::testing::Test {
   }
 
   orvo::test::TestPlayer player;  // parsing the manifest makes an asset
-  orvo::test::TempDir game;
-  std::ostringstream out, err;
 };
 
 TEST_F(AssetPackTest, EveryAssetBecomesItsOwnBundleWithItsDependencies) {

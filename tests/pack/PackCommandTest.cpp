@@ -8,6 +8,7 @@
 
 #include "engine/assets/BundleFile.h"
 #include "pack/PackCommand.h"
+#include "pack/PackFixture.h"
 #include "platform/FileFaults.h"
 #include "support/TestPlayer.h"
 
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvo::pack::RunPackCommand;
 
-class PackTest : public ::testing::Test {
+class PackTest : public orvo::test::PackFixture {
  protected:
   void SetUp() override {
     game.Write("Assets/Lua/main.lua", "print('main')\n");
@@ -27,21 +28,8 @@ class PackTest : public ::testing::Test {
   }
   int Pack(std::vector<std::string> args = {}) {
     if (args.empty()) args = {game.Str()};
-    out.str("");
-    err.str("");
-    return RunPackCommand(args, out, err);
+    return RunPack(args);
   }
-  fs::path Out() const { return game.Path() / "Assets/StreamingAssets/android"; }
-  std::vector<std::string> Bundles() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Out()))
-      names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  orvo::test::TempDir game;
-  std::ostringstream out, err;
 };
 
 TEST_F(PackTest, ScriptsAndDescriptorsBecomeOneBundleEach) {
