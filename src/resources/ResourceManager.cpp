@@ -15,10 +15,6 @@
 namespace Orvo {
 namespace {
 
-std::string Fill(const std::string& pattern, const std::string& name) {
-  return BundleNames::Fill(pattern, name);
-}
-
 // Asset-bundle mode: the first search entry that yields a bundle with the text asset.
 std::optional<std::vector<uint8_t>> FromBundles(const std::vector<std::string>& patterns,
                                                 const std::string& bundlePart,
@@ -26,7 +22,7 @@ std::optional<std::vector<uint8_t>> FromBundles(const std::vector<std::string>& 
                                                 std::vector<std::string>* tried) {
   const bool android = engine::Application::Platform() == engine::RuntimePlatform::Android;
   for (const std::string& pattern : patterns) {
-    const std::string full = Fill(pattern, bundlePart);
+    const std::string full = BundleNames::Fill(pattern, bundlePart);
     if (tried) tried->push_back(full);
     if (!ResourceManager::IsLoadFromThisPath(full)) continue;
     // Off the device the package is a folder, whose files can be tested before opening; on the
@@ -42,7 +38,7 @@ std::optional<std::vector<uint8_t>> FromFiles(const std::vector<std::string>& pa
                                               const std::string& name,
                                               std::vector<std::string>* tried) {
   for (const std::string& pattern : patterns) {
-    const std::string full = Fill(pattern, name);
+    const std::string full = BundleNames::Fill(pattern, name);
     if (tried) tried->push_back(full);
     if (FileUtil::IsExist(full)) return FileUtil::SafeReadAllBytes(full);
   }
