@@ -20,6 +20,12 @@ packages=(
   libvorbis-dev
   # benchmarks compare against this JSON module
   lua-cjson
+  # window, input, 2D rasteriser and audio device; text; fonts for Latin and CJK; real windows in tests
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fonts-wqy-microhei xvfb xauth
+  # video decoding; the ffmpeg program makes the tests' video fixtures
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
+  # the Java bridge runs an in-process JVM; javac compiles the tests' activity classes
+  default-jdk-headless
 )
 
 missing=()
