@@ -1,0 +1,523 @@
+#include "engine/tween/TweenSystem.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/object/RectTransform.h"
+#include "engine/object/Transform.h"
+#include "engine/player/PlayerService.h"
+
+namespace engine {
+namespace {
+
+// Serials are unique in the process, so a handle from an earlier Player or an ended tween never
+// resolves to a newer tween in the same slot.
+uint64_t NextSerial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
+bool IsAnchored(TweenProperty p) {
+  return p == TweenProperty::AnchoredX || p == TweenProperty::AnchoredY ||
+         p == TweenProperty::AnchoredXY;
+}
+
+int ComponentsOf(TweenProperty p) {
+  switch (p) {
+    case TweenProperty::AnchoredXY:
+    case TweenProperty::LocalXY:
+      return 2;
+    case TweenProperty::Scale:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+TweenSystem& TweenSystem::Current() {
+  return PlayerService<TweenSystem>::Get();
+}
+
+TweenSystem* TweenSystem::Find() {
+  return PlayerService<TweenSystem>::Find();
+}
+
+TweenSystem::TweenSystem(Player& player) : player_(player) {}
+TweenSystem::~TweenSystem() = default;
+
+Tween TweenSystem::To(Transform& target, TweenProperty property, TweenValue end, float duration) {
+  if (property == TweenProperty::Custom)
+    throw std::invalid_argument("a custom tween needs a setter (TweenSystem::ToCustom)");
+  if (IsAnchored(property) && dynamic_cast<RectTransform*>(&target) == nullptr) {
+    throw std::invalid_argument("tweening the anchored position of '" + target.ObjectName() +
+                                "' needs a RectTransform");
+  }
+  Slot s;
+  s.target = Ref<Object>(&target);
+  s.property = property;
+  s.components = static_cast<uint8_t>(ComponentsOf(property));
+  s.to = end;
+  s.duration = duration;
+  s.flags = kWatched;
+  return New(s);
+}
+
+Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
+                            std::function<void(const TweenValue&)> set, int components,
+                            const TweenValue* from, TweenValue end, float duration, Object* owner) {
+  if (!set) throw std::invalid_argument("a custom tween needs a setter");
+  if (from == nullptr && !get)
+    throw std::invalid_argument("a custom tween needs a start value or a getter");
+  Slot s;
+  s.property = TweenProperty::Custom;
+  s.components = static_cast<uint8_t>(components < 1 ? 1 : components > 4 ? 4 : components);
+  s.to = end;
+  s.duration = duration;
+  if (from != nullptr) {
+    s.from = *from;
+    s.flags |= kHasFrom;
+  }
+  if (owner != nullptr) {
+    s.target = Ref<Object>(owner);
+    s.flags |= kWatched;
+  }
+  Tween tween = New(s);
+  Hooks& hooks = HooksOf(tween);
+  hooks.get = std::move(get);
+  hooks.set = std::move(set);
+  return tween;
+}
+
+Tween TweenSystem::New(Slot slot) {
+  // A duration that is not a positive number ends at the first update.
+  if (!(slot.duration > 0) || !std::isfinite(slot.duration)) slot.duration = 0;
+  slot.serial = NextSerial();
+  uint32_t index;
+  if (freeHead_ != UINT32_MAX) {
+    index = freeHead_;
+    freeHead_ = slots_[index].nextFree;
+    slots_[index] = slot;
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(slot);
+    hooks_.emplace_back();
+  }
+  ++active_;
+  return Tween(index, slot.serial);
+}
+
+TweenSystem::Slot* TweenSystem::Resolve(const Tween& tween) {
+  if (tween.serial_ == 0 || tween.slot_ >= slots_.size()) return nullptr;
+  Slot& s = slots_[tween.slot_];
+  return s.serial == tween.serial_ && !(s.flags & kEnded) ? &s : nullptr;
+}
+
+void TweenSystem::Tick() {
+  const TimeState& time = player_.TimeValues();
+  Update(static_cast<float>(time.deltaTime), static_cast<float>(time.unscaledDeltaTime));
+}
+
+void TweenSystem::Update(float scaledStep, float unscaledStep) {
+  updating_ = true;
+  // Tweens made by callbacks during this pass start with the next one.
+  const auto count = static_cast<uint32_t>(slots_.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    const Slot& s = slots_[i];
+    if (s.serial == 0 || (s.flags & (kEnded | kPaused | kCompleted))) continue;
+    Advance(i, (s.flags & kUnscaled) ? unscaledStep : scaledStep);
+  }
+  updating_ = false;
+  for (const uint32_t index : ended_)
+    Release(index);
+  ended_.clear();
+}
+
+// Slots are looked up again after every callback: a callback may grow the table.
+void TweenSystem::Advance(uint32_t index, float step) {
+  {
+    Slot& s = slots_[index];
+    if ((s.flags & kWatched) && s.target.IsNull()) {
+      End(index, false);
+      return;
+    }
+    if (s.delayLeft > 0) {
+      s.delayLeft -= step;
+      if (s.delayLeft > 0) return;
+      step = -s.delayLeft;  // what is left of the step after the delay
+      s.delayLeft = 0;
+    }
+    if (!(s.flags & kStarted)) {
+      Begin(index);
+      if (slots_[index].flags & kEnded) return;
+    }
+    slots_[index].elapsed += step;
+  }
+  while (true) {
+    Slot& s = slots_[index];
+    if (s.flags & (kEnded | kCompleted)) return;
+    if (s.elapsed < s.duration) {
+      if (Apply(index, s.elapsed / s.duration)) Fire(index, Event::Update);
+      return;
+    }
+    // A loop ends within this step: its end value first, then what is left of the step runs
+    // into the next loop.
+    if (!Apply(index, 1)) return;
+    Fire(index, Event::Update);
+    Slot& ended = slots_[index];
+    if (ended.flags & kEnded) return;
+    ended.elapsed = ended.duration > 0 ? ended.elapsed - ended.duration : 0;
+    ++ended.completedLoops;
+    Fire(index, Event::StepComplete);
+    const Slot& after = slots_[index];
+    if (after.flags & (kEnded | kCompleted)) return;
+    if (after.loops >= 0 && after.completedLoops >= after.loops) {
+      Finish(index);
+      return;
+    }
+    // An endless tween of no duration moves one loop per update.
+    if (after.duration <= 0) return;
+  }
+}
+
+void TweenSystem::Begin(uint32_t index) {
+  Slot& s = slots_[index];
+  s.flags |= kStarted;
+  if (!(s.flags & kHasFrom)) {
+    s.from = Read(index);
+    slots_[index].flags |= kHasFrom;
+  }
+  Fire(index, Event::Start);
+}
+
+bool TweenSystem::Apply(uint32_t index, float progress) {
+  const Slot& s = slots_[index];
+  // Odd loops of a yoyo run backwards.
+  if (s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1) progress = 1 - progress;
+  const float e = Evaluate(s.ease, progress);
+  TweenValue v;
+  for (int c = 0; c < s.components; ++c)
+    v.v[c] = s.from.v[c] + (s.to.v[c] - s.from.v[c]) * e;
+  return Write(index, v);
+}
+
+bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
+  const Slot& s = slots_[index];
+  if (s.property == TweenProperty::Custom) {
+    if ((s.flags & kWatched) && s.target.IsNull()) {
+      End(index, false);
+      return false;
+    }
+    try {
+      hooks_[index].set(value);
+    } catch (const std::exception& e) {
+      player_.ReportException("tween setter", e);
+    }
+    return !(slots_[index].flags & kEnded);
+  }
+  Object* object = s.target.Get();
+  if (object == nullptr) {
+    End(index, false);
+    return false;
+  }
+  auto* t = static_cast<Transform*>(object);
+  const float* v = value.v;
+  switch (s.property) {
+    case TweenProperty::AnchoredX:
+    case TweenProperty::AnchoredY:
+    case TweenProperty::AnchoredXY: {
+      auto* r = static_cast<RectTransform*>(t);
+      Vector2 p = r->AnchoredPosition();
+      if (s.property == TweenProperty::AnchoredXY) {
+        p = {v[0], v[1]};
+      } else if (s.property == TweenProperty::AnchoredX) {
+        p.x = v[0];
+      } else {
+        p.y = v[0];
+      }
+      r->SetAnchoredPosition(p);
+      break;
+    }
+    case TweenProperty::LocalX:
+    case TweenProperty::LocalY:
+    case TweenProperty::LocalXY: {
+      Vector3 p = t->LocalPosition();
+      if (s.property != TweenProperty::LocalY) p.x = v[0];
+      if (s.property == TweenProperty::LocalY) p.y = v[0];
+      if (s.property == TweenProperty::LocalXY) p.y = v[1];
+      t->SetLocalPosition(p);
+      break;
+    }
+    case TweenProperty::UniformScale:
+      t->SetLocalScale({v[0], v[0], v[0]});
+      break;
+    case TweenProperty::Scale:
+      t->SetLocalScale({v[0], v[1], v[2]});
+      break;
+    case TweenProperty::Custom:
+      break;
+  }
+  return true;
+}
+
+TweenValue TweenSystem::Read(uint32_t index) {
+  const Slot& s = slots_[index];
+  TweenValue value;
+  if (s.property == TweenProperty::Custom) {
+    if ((s.flags & kWatched) && s.target.IsNull()) return value;
+    if (hooks_[index].get) {
+      try {
+        value = hooks_[index].get();
+      } catch (const std::exception& e) {
+        player_.ReportException("tween getter", e);
+      }
+    }
+    return value;
+  }
+  auto* t = static_cast<Transform*>(s.target.Get());
+  if (t == nullptr) return value;
+  switch (s.property) {
+    case TweenProperty::AnchoredX:
+    case TweenProperty::AnchoredY:
+    case TweenProperty::AnchoredXY: {
+      const Vector2 p = static_cast<RectTransform*>(t)->AnchoredPosition();
+      value.v[0] = s.property == TweenProperty::AnchoredY ? p.y : p.x;
+      value.v[1] = p.y;
+      break;
+    }
+    case TweenProperty::LocalX:
+    case TweenProperty::LocalY:
+    case TweenProperty::LocalXY: {
+      const Vector3 p = t->LocalPosition();
+      value.v[0] = s.property == TweenProperty::LocalY ? p.y : p.x;
+      value.v[1] = p.y;
+      break;
+    }
+    case TweenProperty::UniformScale:
+      value.v[0] = t->LocalScale().x;
+      break;
+    case TweenProperty::Scale: {
+      const Vector3 scale = t->LocalScale();
+      value = {{scale.x, scale.y, scale.z, 0}};
+      break;
+    }
+    case TweenProperty::Custom:
+      break;
+  }
+  return value;
+}
+
+void TweenSystem::Finish(uint32_t index) {
+  slots_[index].flags |= kCompleted;
+  Fire(index, Event::Complete);
+  Slot& s = slots_[index];
+  if (s.flags & kEnded) return;
+  if (!(s.flags & kKeep)) End(index, true);
+}
+
+void TweenSystem::End(uint32_t index, bool callKill) {
+  Slot& s = slots_[index];
+  if (s.flags & kEnded) return;
+  s.flags |= kEnded;
+  --active_;
+  if (callKill) Fire(index, Event::Kill);
+  if (updating_) {
+    ended_.push_back(index);
+  } else {
+    Release(index);
+  }
+}
+
+void TweenSystem::Release(uint32_t index) {
+  Slot& s = slots_[index];
+  s.serial = 0;
+  s.target.Reset();
+  s.nextFree = freeHead_;
+  freeHead_ = index;
+  hooks_[index] = Hooks();
+}
+
+void TweenSystem::JumpToEnd(uint32_t index) {
+  if (!(slots_[index].flags & kStarted)) {
+    Begin(index);
+    if (slots_[index].flags & kEnded) return;
+  }
+  Slot& s = slots_[index];
+  if (s.loops > 0) s.completedLoops = s.loops - 1;
+  if (Apply(index, 1)) Fire(index, Event::Update);
+  if (slots_[index].flags & kEnded) return;
+  ++slots_[index].completedLoops;
+  Finish(index);
+}
+
+void TweenSystem::KillSlot(uint32_t index, bool complete) {
+  if (complete && !(slots_[index].flags & kCompleted)) JumpToEnd(index);
+  End(index, true);
+}
+
+void TweenSystem::Restart(uint32_t index) {
+  Slot& s = slots_[index];
+  s.elapsed = 0;
+  s.completedLoops = 0;
+  s.delayLeft = s.delay;
+  s.flags &= static_cast<uint8_t>(~(kPaused | kCompleted));
+  if ((s.flags & kStarted) && s.delay <= 0) Apply(index, 0);
+}
+
+int TweenSystem::KillTweensOf(const Object* object, bool complete) {
+  int killed = 0;
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (s.serial == 0 || (s.flags & kEnded) || s.target.Get() != object) continue;
+    KillSlot(i, complete);
+    ++killed;
+  }
+  return killed;
+}
+
+void TweenSystem::KillAll(bool complete) {
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].serial != 0 && !(slots_[i].flags & kEnded)) KillSlot(i, complete);
+  }
+}
+
+void TweenSystem::Fire(uint32_t index, Event event) {
+  Hooks& hooks = hooks_[index];
+  const std::function<void()>* f = nullptr;
+  switch (event) {
+    case Event::Start:
+      f = &hooks.onStart;
+      break;
+    case Event::Update:
+      f = &hooks.onUpdate;
+      break;
+    case Event::StepComplete:
+      f = &hooks.onStepComplete;
+      break;
+    case Event::Complete:
+      f = &hooks.onComplete;
+      break;
+    case Event::Kill:
+      f = &hooks.onKill;
+      break;
+  }
+  if (!*f) return;
+  try {
+    (*f)();
+  } catch (const std::exception& e) {
+    player_.ReportException("tween callback", e);
+  }
+}
+
+// ---- Tween handle ----
+
+TweenSystem::Slot* TweenSystem::LiveSlot(const Tween& tween) {
+  TweenSystem* system = Find();
+  return system != nullptr ? system->Resolve(tween) : nullptr;
+}
+
+TweenSystem::Hooks* TweenSystem::LiveHooks(const Tween& tween) {
+  TweenSystem* system = Find();
+  return system != nullptr && system->Resolve(tween) != nullptr ? &system->HooksOf(tween) : nullptr;
+}
+
+bool Tween::IsActive() const {
+  return TweenSystem::LiveSlot(*this) != nullptr;
+}
+
+bool Tween::IsPlaying() const {
+  const auto* s = TweenSystem::LiveSlot(*this);
+  return s != nullptr && !(s->flags & (TweenSystem::kPaused | TweenSystem::kCompleted));
+}
+
+int Tween::CompletedLoops() const {
+  const auto* s = TweenSystem::LiveSlot(*this);
+  return s != nullptr ? s->completedLoops : 0;
+}
+
+float Tween::Elapsed() const {
+  const auto* s = TweenSystem::LiveSlot(*this);
+  return s != nullptr ? s->elapsed : 0;
+}
+
+Tween& Tween::SetEase(Ease ease) {
+  if (auto* s = TweenSystem::LiveSlot(*this)) s->ease = ease;
+  return *this;
+}
+
+Tween& Tween::SetLoops(int count, LoopType type) {
+  if (auto* s = TweenSystem::LiveSlot(*this)) {
+    s->loops = count < 0 ? -1 : count == 0 ? 1 : count;
+    s->loopType = type;
+  }
+  return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+  if (auto* s = TweenSystem::LiveSlot(*this)) {
+    s->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    if (!(s->flags & TweenSystem::kStarted)) s->delayLeft = s->delay;
+  }
+  return *this;
+}
+
+namespace {
+void SetFlag(uint8_t& flags, uint8_t flag, bool on) {
+  flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag);
+}
+}  // namespace
+
+Tween& Tween::SetUnscaled(bool unscaled) {
+  if (auto* s = TweenSystem::LiveSlot(*this)) SetFlag(s->flags, TweenSystem::kUnscaled, unscaled);
+  return *this;
+}
+
+Tween& Tween::SetAutoKill(bool autoKill) {
+  if (auto* s = TweenSystem::LiveSlot(*this)) SetFlag(s->flags, TweenSystem::kKeep, !autoKill);
+  return *this;
+}
+
+Tween& Tween::OnStart(std::function<void()> f) {
+  if (auto* h = TweenSystem::LiveHooks(*this)) h->onStart = std::move(f);
+  return *this;
+}
+Tween& Tween::OnUpdate(std::function<void()> f) {
+  if (auto* h = TweenSystem::LiveHooks(*this)) h->onUpdate = std::move(f);
+  return *this;
+}
+Tween& Tween::OnStepComplete(std::function<void()> f) {
+  if (auto* h = TweenSystem::LiveHooks(*this)) h->onStepComplete = std::move(f);
+  return *this;
+}
+Tween& Tween::OnComplete(std::function<void()> f) {
+  if (auto* h = TweenSystem::LiveHooks(*this)) h->onComplete = std::move(f);
+  return *this;
+}
+Tween& Tween::OnKill(std::function<void()> f) {
+  if (auto* h = TweenSystem::LiveHooks(*this)) h->onKill = std::move(f);
+  return *this;
+}
+
+void Tween::Kill(bool complete) {
+  if (TweenSystem::LiveSlot(*this) != nullptr) TweenSystem::Find()->KillSlot(slot_, complete);
+}
+
+void Tween::Complete() {
+  const auto* s = TweenSystem::LiveSlot(*this);
+  if (s != nullptr && !(s->flags & TweenSystem::kCompleted)) TweenSystem::Find()->JumpToEnd(slot_);
+}
+
+void Tween::Pause() {
+  if (auto* s = TweenSystem::LiveSlot(*this)) SetFlag(s->flags, TweenSystem::kPaused, true);
+}
+
+void Tween::Play() {
+  if (auto* s = TweenSystem::LiveSlot(*this)) SetFlag(s->flags, TweenSystem::kPaused, false);
+}
+
+void Tween::Restart() {
+  if (TweenSystem::LiveSlot(*this) != nullptr) TweenSystem::Find()->Restart(slot_);
+}
+
+}  // namespace engine
