@@ -93,25 +93,83 @@ Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
 Tween TweenSystem::New(Slot slot) {
   // A duration that is not a positive number ends at the first update.
   if (!(slot.duration > 0) || !std::isfinite(slot.duration)) slot.duration = 0;
-  slot.serial = NextSerial();
+  Cold cold;
+  cold.serial = NextSerial();
   uint32_t index;
   if (freeHead_ != UINT32_MAX) {
     index = freeHead_;
-    freeHead_ = slots_[index].nextFree;
+    freeHead_ = cold_[index].nextFree;
     slots_[index] = slot;
+    cold_[index] = cold;
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back(slot);
+    cold_.push_back(cold);
     hooks_.emplace_back();
   }
   ++active_;
-  return Tween(index, slot.serial);
+  return Tween(index, cold.serial);
+}
+
+void TweenSystem::SetCompletedLoops(uint32_t index, int32_t loops) {
+  cold_[index].completedLoops = loops;
+  Slot& s = slots_[index];
+  const bool reversed = s.loopType == LoopType::Yoyo && (loops & 1);
+  s.flags = reversed ? static_cast<uint16_t>(s.flags | kReversed)
+                     : static_cast<uint16_t>(s.flags & ~kReversed);
 }
 
 TweenSystem::Slot* TweenSystem::Resolve(const Tween& tween) {
   if (tween.serial_ == 0 || tween.slot_ >= slots_.size()) return nullptr;
+  if (cold_[tween.slot_].serial != tween.serial_) return nullptr;
   Slot& s = slots_[tween.slot_];
-  return s.serial == tween.serial_ && !(s.flags & kEnded) ? &s : nullptr;
+  return !(s.flags & (kEnded | kFree)) ? &s : nullptr;
+}
+
+// Inlined into the per-frame pass, where it is most of the work.
+[[gnu::always_inline]] inline void TweenSystem::WriteTransform(Transform& t, const Slot& s,
+                                                               float e) {
+  const auto at = [&s, e](int c) { return s.from.v[c] + (s.to.v[c] - s.from.v[c]) * e; };
+  switch (s.property) {
+    case TweenProperty::AnchoredX:
+    case TweenProperty::AnchoredY:
+    case TweenProperty::AnchoredXY: {
+      auto& r = static_cast<RectTransform&>(t);
+      Vector2 p = r.AnchoredPosition();
+      if (s.property == TweenProperty::AnchoredXY) {
+        p = {at(0), at(1)};
+      } else if (s.property == TweenProperty::AnchoredX) {
+        p.x = at(0);
+      } else {
+        p.y = at(0);
+      }
+      r.SetAnchoredPosition(p);
+      break;
+    }
+    case TweenProperty::LocalX:
+    case TweenProperty::LocalY:
+    case TweenProperty::LocalXY: {
+      Vector3 p = t.LocalPosition();
+      if (s.property == TweenProperty::LocalY) {
+        p.y = at(0);
+      } else {
+        p.x = at(0);
+        if (s.property == TweenProperty::LocalXY) p.y = at(1);
+      }
+      t.SetLocalPosition(p);
+      break;
+    }
+    case TweenProperty::UniformScale: {
+      const float v = at(0);
+      t.SetLocalScale({v, v, v});
+      break;
+    }
+    case TweenProperty::Scale:
+      t.SetLocalScale({at(0), at(1), at(2)});
+      break;
+    case TweenProperty::Custom:
+      break;
+  }
 }
 
 void TweenSystem::Tick() {
@@ -124,9 +182,22 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
-    const Slot& s = slots_[i];
-    if (s.serial == 0 || (s.flags & (kEnded | kPaused | kCompleted))) continue;
-    Advance(i, (s.flags & kUnscaled) ? unscaledStep : scaledStep);
+    Slot& s = slots_[i];
+    if (s.flags & (kFree | kEnded | kPaused | kCompleted)) continue;
+    const float step = (s.flags & kUnscaled) ? unscaledStep : scaledStep;
+    // Most tweens, most frames: a started transform tween that stays inside its loop.
+    if ((s.flags & (kStarted | kDelaying)) == kStarted && s.property != TweenProperty::Custom &&
+        s.elapsed + step < s.duration) {
+      if (Object* target = s.target.Get()) {
+        s.elapsed += step;
+        float progress = s.elapsed / s.duration;
+        if (s.flags & kReversed) progress = 1 - progress;
+        WriteTransform(*static_cast<Transform*>(target), s, Evaluate(s.ease, progress));
+        if (s.flags & kHasOnUpdate) Fire(i, Event::Update);
+        continue;
+      }
+    }
+    Advance(i, step);
   }
   updating_ = false;
   for (const uint32_t index : ended_)
@@ -142,11 +213,13 @@ void TweenSystem::Advance(uint32_t index, float step) {
       End(index, false);
       return;
     }
-    if (s.delayLeft > 0) {
-      s.delayLeft -= step;
-      if (s.delayLeft > 0) return;
-      step = -s.delayLeft;  // what is left of the step after the delay
-      s.delayLeft = 0;
+    if (s.flags & kDelaying) {
+      Cold& c = cold_[index];
+      c.delayLeft -= step;
+      if (c.delayLeft > 0) return;
+      step = -c.delayLeft;  // what is left of the step after the delay
+      c.delayLeft = 0;
+      s.flags &= static_cast<uint16_t>(~kDelaying);
     }
     if (!(s.flags & kStarted)) {
       Begin(index);
@@ -168,11 +241,11 @@ void TweenSystem::Advance(uint32_t index, float step) {
     Slot& ended = slots_[index];
     if (ended.flags & kEnded) return;
     ended.elapsed = ended.duration > 0 ? ended.elapsed - ended.duration : 0;
-    ++ended.completedLoops;
+    SetCompletedLoops(index, cold_[index].completedLoops + 1);
     Fire(index, Event::StepComplete);
     const Slot& after = slots_[index];
     if (after.flags & (kEnded | kCompleted)) return;
-    if (after.loops >= 0 && after.completedLoops >= after.loops) {
+    if (const Cold& c = cold_[index]; c.loops >= 0 && c.completedLoops >= c.loops) {
       Finish(index);
       return;
     }
@@ -193,8 +266,7 @@ void TweenSystem::Begin(uint32_t index) {
 
 bool TweenSystem::Apply(uint32_t index, float progress) {
   const Slot& s = slots_[index];
-  // Odd loops of a yoyo run backwards.
-  if (s.loopType == LoopType::Yoyo && s.completedLoops % 2 == 1) progress = 1 - progress;
+  if (s.flags & kReversed) progress = 1 - progress;
   const float e = Evaluate(s.ease, progress);
   TweenValue v;
   for (int c = 0; c < s.components; ++c)
@@ -221,43 +293,9 @@ bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
     End(index, false);
     return false;
   }
-  auto* t = static_cast<Transform*>(object);
-  const float* v = value.v;
-  switch (s.property) {
-    case TweenProperty::AnchoredX:
-    case TweenProperty::AnchoredY:
-    case TweenProperty::AnchoredXY: {
-      auto* r = static_cast<RectTransform*>(t);
-      Vector2 p = r->AnchoredPosition();
-      if (s.property == TweenProperty::AnchoredXY) {
-        p = {v[0], v[1]};
-      } else if (s.property == TweenProperty::AnchoredX) {
-        p.x = v[0];
-      } else {
-        p.y = v[0];
-      }
-      r->SetAnchoredPosition(p);
-      break;
-    }
-    case TweenProperty::LocalX:
-    case TweenProperty::LocalY:
-    case TweenProperty::LocalXY: {
-      Vector3 p = t->LocalPosition();
-      if (s.property != TweenProperty::LocalY) p.x = v[0];
-      if (s.property == TweenProperty::LocalY) p.y = v[0];
-      if (s.property == TweenProperty::LocalXY) p.y = v[1];
-      t->SetLocalPosition(p);
-      break;
-    }
-    case TweenProperty::UniformScale:
-      t->SetLocalScale({v[0], v[0], v[0]});
-      break;
-    case TweenProperty::Scale:
-      t->SetLocalScale({v[0], v[1], v[2]});
-      break;
-    case TweenProperty::Custom:
-      break;
-  }
+  Slot direct = s;  // the value is already eased: write it as progress 1 from it to itself
+  direct.to = value;
+  WriteTransform(*static_cast<Transform*>(object), direct, 1);
   return true;
 }
 
@@ -331,9 +369,10 @@ void TweenSystem::End(uint32_t index, bool callKill) {
 
 void TweenSystem::Release(uint32_t index) {
   Slot& s = slots_[index];
-  s.serial = 0;
+  s.flags = kFree | kEnded;
   s.target.Reset();
-  s.nextFree = freeHead_;
+  cold_[index].serial = 0;
+  cold_[index].nextFree = freeHead_;
   freeHead_ = index;
   hooks_[index] = Hooks();
 }
@@ -343,11 +382,11 @@ void TweenSystem::JumpToEnd(uint32_t index) {
     Begin(index);
     if (slots_[index].flags & kEnded) return;
   }
-  Slot& s = slots_[index];
-  if (s.loops > 0) s.completedLoops = s.loops - 1;
+  const Cold& c = cold_[index];
+  if (c.loops > 0) SetCompletedLoops(index, c.loops - 1);
   if (Apply(index, 1)) Fire(index, Event::Update);
   if (slots_[index].flags & kEnded) return;
-  ++slots_[index].completedLoops;
+  SetCompletedLoops(index, cold_[index].completedLoops + 1);
   Finish(index);
 }
 
@@ -357,19 +396,21 @@ void TweenSystem::KillSlot(uint32_t index, bool complete) {
 }
 
 void TweenSystem::Restart(uint32_t index) {
+  SetCompletedLoops(index, 0);
   Slot& s = slots_[index];
+  Cold& c = cold_[index];
   s.elapsed = 0;
-  s.completedLoops = 0;
-  s.delayLeft = s.delay;
-  s.flags &= static_cast<uint8_t>(~(kPaused | kCompleted));
-  if ((s.flags & kStarted) && s.delay <= 0) Apply(index, 0);
+  c.delayLeft = c.delay;
+  s.flags &= static_cast<uint16_t>(~(kPaused | kCompleted));
+  if (c.delay > 0) s.flags |= kDelaying;
+  if ((s.flags & kStarted) && c.delay <= 0) Apply(index, 0);
 }
 
 int TweenSystem::KillTweensOf(const Object* object, bool complete) {
   int killed = 0;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if (s.serial == 0 || (s.flags & kEnded) || s.target.Get() != object) continue;
+    if ((s.flags & (kFree | kEnded)) || s.target.Get() != object) continue;
     KillSlot(i, complete);
     ++killed;
   }
@@ -378,7 +419,7 @@ int TweenSystem::KillTweensOf(const Object* object, bool complete) {
 
 void TweenSystem::KillAll(bool complete) {
   for (uint32_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].serial != 0 && !(slots_[i].flags & kEnded)) KillSlot(i, complete);
+    if (!(slots_[i].flags & (kFree | kEnded))) KillSlot(i, complete);
   }
 }
 
@@ -422,6 +463,12 @@ TweenSystem::Hooks* TweenSystem::LiveHooks(const Tween& tween) {
   return system != nullptr && system->Resolve(tween) != nullptr ? &system->HooksOf(tween) : nullptr;
 }
 
+namespace {
+void SetFlag(uint16_t& flags, uint16_t flag, bool on) {
+  flags = on ? static_cast<uint16_t>(flags | flag) : static_cast<uint16_t>(flags & ~flag);
+}
+}  // namespace
+
 bool Tween::IsActive() const {
   return TweenSystem::LiveSlot(*this) != nullptr;
 }
@@ -433,7 +480,7 @@ bool Tween::IsPlaying() const {
 
 int Tween::CompletedLoops() const {
   const auto* s = TweenSystem::LiveSlot(*this);
-  return s != nullptr ? s->completedLoops : 0;
+  return s != nullptr ? TweenSystem::Find()->cold_[slot_].completedLoops : 0;
 }
 
 float Tween::Elapsed() const {
@@ -448,25 +495,25 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetLoops(int count, LoopType type) {
   if (auto* s = TweenSystem::LiveSlot(*this)) {
-    s->loops = count < 0 ? -1 : count == 0 ? 1 : count;
+    TweenSystem& system = *TweenSystem::Find();
+    system.cold_[slot_].loops = count < 0 ? -1 : count == 0 ? 1 : count;
     s->loopType = type;
+    system.SetCompletedLoops(slot_, system.cold_[slot_].completedLoops);
   }
   return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
   if (auto* s = TweenSystem::LiveSlot(*this)) {
-    s->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-    if (!(s->flags & TweenSystem::kStarted)) s->delayLeft = s->delay;
+    TweenSystem::Cold& c = TweenSystem::Find()->cold_[slot_];
+    c.delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    if (!(s->flags & TweenSystem::kStarted)) {
+      c.delayLeft = c.delay;
+      SetFlag(s->flags, TweenSystem::kDelaying, c.delay > 0);
+    }
   }
   return *this;
 }
-
-namespace {
-void SetFlag(uint8_t& flags, uint8_t flag, bool on) {
-  flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag);
-}
-}  // namespace
 
 Tween& Tween::SetUnscaled(bool unscaled) {
   if (auto* s = TweenSystem::LiveSlot(*this)) SetFlag(s->flags, TweenSystem::kUnscaled, unscaled);
@@ -483,7 +530,10 @@ Tween& Tween::OnStart(std::function<void()> f) {
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> f) {
-  if (auto* h = TweenSystem::LiveHooks(*this)) h->onUpdate = std::move(f);
+  if (auto* h = TweenSystem::LiveHooks(*this)) {
+    SetFlag(TweenSystem::LiveSlot(*this)->flags, TweenSystem::kHasOnUpdate, f != nullptr);
+    h->onUpdate = std::move(f);
+  }
   return *this;
 }
 Tween& Tween::OnStepComplete(std::function<void()> f) {

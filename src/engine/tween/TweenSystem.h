@@ -74,7 +74,7 @@ class TweenSystem {
 
  private:
   friend class Tween;
-  enum Flag : uint8_t {
+  enum Flag : uint16_t {
     kStarted = 1,
     kPaused = 2,
     kUnscaled = 4,
@@ -83,18 +83,27 @@ class TweenSystem {
     kHasFrom = 32,
     kWatched = 64,  // ends when `target` is gone
     kEnded = 128,
+    kHasOnUpdate = 256,  // the update callback is set (checked without touching the hooks)
+    kFree = 512,
+    kDelaying = 1024,
+    kReversed = 2048,  // the current loop runs backwards (odd loops of a yoyo)
   };
-  struct Slot {
-    uint64_t serial = 0;  // 0: free
-    Ref<Object> target;   // the transform, or the custom tween's owner
-    TweenValue from, to;
-    float duration = 0, elapsed = 0, delay = 0, delayLeft = 0;
-    int32_t loops = 1, completedLoops = 0;
+  // What the per-frame pass reads of every tween, in one cache line.
+  struct alignas(64) Slot {
+    uint16_t flags = 0;
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     TweenProperty property = TweenProperty::Custom;
     uint8_t components = 1;
-    uint8_t flags = 0;
+    float elapsed = 0, duration = 0;
+    Ref<Object> target;  // the transform, or the custom tween's owner
+    TweenValue from, to;
+  };
+  // The rest, by the same index.
+  struct Cold {
+    uint64_t serial = 0;  // 0: free
+    float delay = 0, delayLeft = 0;
+    int32_t loops = 1, completedLoops = 0;
     uint32_t nextFree = UINT32_MAX;
   };
   // Kept apart from the hot slots, in a deque so that a callback running while another tween is
@@ -112,10 +121,14 @@ class TweenSystem {
   static Hooks* LiveHooks(const Tween& tween);
   Hooks& HooksOf(const Tween& tween) { return hooks_[tween.slot_]; }
   Tween New(Slot slot);
+  // Counts loops and keeps kReversed in step with them.
+  void SetCompletedLoops(uint32_t index, int32_t loops);
   void Advance(uint32_t index, float step);
   // Writes the value at eased progress of the current loop; false when the target is gone.
   bool Apply(uint32_t index, float progress);
   bool Write(uint32_t index, const TweenValue& value);
+  // Writes a transform field at eased progress e (the hot path of a running tween).
+  static void WriteTransform(Transform& t, const Slot& s, float e);
   TweenValue Read(uint32_t index);
   void Begin(uint32_t index);
   // Gives the tween its final value (a yoyo of an even count ends at the start) and completes it.
@@ -129,6 +142,7 @@ class TweenSystem {
 
   Player& player_;
   std::vector<Slot> slots_;
+  std::vector<Cold> cold_;
   std::deque<Hooks> hooks_;
   std::vector<uint32_t> ended_;  // ended during an update, freed after it
   uint32_t freeHead_ = UINT32_MAX;
