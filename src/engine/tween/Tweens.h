@@ -81,7 +81,7 @@ template <class G>
 Tween ColorOf(G& graphic, Color to, float duration) {
   return TweenSystem::Current().ToCustom(
       [&graphic] {
-        const Color c = graphic.color();
+        const Color c = graphic.GetColor();
         return Value(c.r, c.g, c.b, c.a);
       },
       [&graphic](const TweenValue& v) {
@@ -91,9 +91,9 @@ Tween ColorOf(G& graphic, Color to, float duration) {
 }
 template <class G>
 Tween AlphaOf(G& graphic, float to, float duration) {
-  return TweenSystem::Current().ToCustom([&graphic] { return Value(graphic.color().a); },
+  return TweenSystem::Current().ToCustom([&graphic] { return Value(graphic.GetColor().a); },
                                          [&graphic](const TweenValue& v) {
-                                           Color c = graphic.color();
+                                           Color c = graphic.GetColor();
                                            c.a = v.v[0];
                                            graphic.SetColor(c);
                                          },

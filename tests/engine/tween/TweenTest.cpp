@@ -315,12 +315,12 @@ TEST(TweenTest, ColourIntegerAndVectorValues) {
   engine::Vector2 vec;
   tweens::Vector({0, 0}, {4, -2}, 0.2f, [&](engine::Vector2 v) { vec = v; }).SetEase(Ease::Linear);
   player.Frames(1);
-  EXPECT_NEAR(image->color().r, 0.5f, 1e-4);
-  EXPECT_NEAR(image->color().a, 0.75f, 1e-4);
+  EXPECT_NEAR(image->GetColor().r, 0.5f, 1e-4);
+  EXPECT_NEAR(image->GetColor().a, 0.75f, 1e-4);
   EXPECT_NEAR(vec.x, 2, 1e-4);
   player.Frames(2);
-  EXPECT_EQ(image->color().b, 1);
-  EXPECT_EQ(image->color().a, 0.5f);
+  EXPECT_EQ(image->GetColor().b, 1);
+  EXPECT_EQ(image->GetColor().a, 0.5f);
   EXPECT_EQ(vec.y, -2);
   EXPECT_EQ(ints, (std::vector<int>{1, 2, 3}));
 }

@@ -1,0 +1,62 @@
+#include "engine/events/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/events/Raycaster.h"
+#include "engine/player/PlayerService.h"
+#include "engine/player/Time.h"
+
+namespace engine {
+
+EventSystem& EventSystem::Current() {
+  return PlayerService<EventSystem>::Get();
+}
+
+EventSystem* EventSystem::Find() {
+  return PlayerService<EventSystem>::Find();
+}
+
+EventSystem::EventSystem(Player& player) : player_(player), input_(*this) {}
+
+void EventSystem::AddRaycaster(Raycaster& raycaster) {
+  if (std::find(raycasters_.begin(), raycasters_.end(), &raycaster) == raycasters_.end())
+    raycasters_.push_back(&raycaster);
+}
+
+void EventSystem::RemoveRaycaster(Raycaster& raycaster) {
+  std::erase(raycasters_, &raycaster);
+}
+
+void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results) {
+  results.clear();
+  for (Raycaster* raycaster : raycasters_) {
+    if (raycaster->IsActiveAndEnabled()) raycaster->Raycast(screenPoint, results);
+  }
+  // Each raycaster gives its hits front to back already; std::sort keeps the work in place
+  // (no buffer), and the keys are distinct within one canvas.
+  std::sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    if (a.sortingRank != b.sortingRank) return a.sortingRank > b.sortingRank;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.distance < b.distance;
+  });
+}
+
+void EventSystem::Post(const InputEvent& event) {
+  queue_.push_back(event);
+}
+
+void EventSystem::Tick() {
+  input_.BeginFrame();
+  const int64_t frame = player_.TimeValues().frameCount;
+  if (source_) source_(frame);
+  // Handlers may post events of their own: those wait for the next frame.
+  delivering_.swap(queue_);
+  for (const InputEvent& event : delivering_) {
+    if (event.origin == InputEvent::Origin::Device && recorder_) recorder_(frame, event);
+    input_.Handle(event);
+  }
+  delivering_.clear();
+  input_.UpdateHover();
+}
+
+}  // namespace engine
