@@ -3,6 +3,7 @@
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "engine/ui/WidgetTypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
@@ -31,6 +32,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
   engine::RegisterUITypes();
+  engine::RegisterWidgetTypes();
   engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
   engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
   engine::TypeRegistry::Register<SpriteSet>();
