@@ -9,6 +9,7 @@
 #include "core/DefaultScenes.h"
 #include "core/Logger.h"
 #include "core/Main.h"
+#include "engine/events/InputFile.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "resources/SceneBundles.h"
@@ -131,6 +132,13 @@ int RunGame(const HostOptions& options, std::ostream& err) {
     if (Orvo::Logger::LogLevel == 2 && Orvo::Logger::logErr) Orvo::Logger::logErr(error);
     player.Quit(1);
   });
+
+  try {
+    engine::InstallInputFiles(options.inputFile, options.recordInput);
+  } catch (const engine::InputFileError& e) {
+    err << "orvo: " << e.what() << "\n";
+    return 2;
+  }
 
   g_signal.store(0);
   std::signal(SIGINT, OnSignal);

@@ -63,6 +63,10 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
     } else if (a == "--scene") {
       options.scene = Value(args, i);
       if (options.scene.empty()) throw std::invalid_argument("--scene needs a scene name");
+    } else if (a == "--input" || a == "--record-input") {
+      std::string& path = a == "--input" ? options.inputFile : options.recordInput;
+      path = Value(args, i);
+      if (path.empty()) throw std::invalid_argument(a + " needs a file");
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return;
@@ -117,6 +121,9 @@ Options of run:
   --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
   --platform NAME     present another platform: editor (default), android, ios, linux
   --scene NAME        the scene to start in (default LaunchScene)
+  --input FILE        replay pointer, touch and key input from FILE by frame number
+                      (docs/InputFiles.md; with --fixed-dt a replay is repeatable)
+  --record-input FILE write the window's input to FILE in the same format
   -- args...          handed to the scripts as the global table arg
 
 Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code)

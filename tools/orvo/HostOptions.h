@@ -20,6 +20,8 @@ struct HostOptions {
   bool loose = false;             // loose-file mode instead of asset bundles
   engine::RuntimePlatform platform = engine::RuntimePlatform::DesktopEditor;
   std::string scene = "LaunchScene";
+  std::string inputFile;    // --input: replayed by frame number
+  std::string recordInput;  // --record-input: the window's input written by frame number
   std::vector<std::string> scriptArgs;  // everything after "--"
   std::vector<std::string> packArgs;    // everything after "pack"
 };
