@@ -22,8 +22,10 @@ struct HostOptions {
   std::string scene = "LaunchScene";
   std::string inputFile;    // --input: replayed by frame number
   std::string recordInput;  // --record-input: the window's input written by frame number
-  std::vector<std::string> scriptArgs;  // everything after "--"
-  std::vector<std::string> packArgs;    // everything after "pack"
+  int screenWidth = 0, screenHeight = 0;  // --screen WxH; 0: the design resolution
+  std::string snapshot;                   // --snapshot FILE.png: the last frame
+  std::vector<std::string> scriptArgs;    // everything after "--"
+  std::vector<std::string> packArgs;      // everything after "pack"
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.
