@@ -32,6 +32,9 @@ TEST(HostOptionsTest, RunOptionsAndScriptArguments) {
   EXPECT_EQ(defaults.game, ".");
   EXPECT_EQ(defaults.frames, -1);
   EXPECT_FALSE(defaults.fixedDt.has_value());
+  const auto input = ParseHostOptions({"run", "--input", "in.txt", "--record-input", "out.txt"});
+  EXPECT_EQ(input.inputFile, "in.txt");
+  EXPECT_EQ(input.recordInput, "out.txt");
   EXPECT_EQ(ParseHostOptions({"--version"}).command, Command::Version);
   EXPECT_EQ(ParseHostOptions({}).command, Command::Help);
 }
@@ -47,6 +50,7 @@ TEST(HostOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"run", "--platform", "amiga"}, "amiga"},
       {{"run", "--bogus"}, "--bogus"},
       {{"run", "a", "b"}, "b"},
+      {{"run", "--input"}, "--input"},
   };
   for (const auto& [args, mention] : cases) {
     try {

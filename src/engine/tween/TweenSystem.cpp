@@ -249,8 +249,9 @@ void TweenSystem::Advance(uint32_t index, float step) {
       Finish(index);
       return;
     }
-    // An endless tween of no duration moves one loop per update.
-    if (after.duration <= 0) return;
+    // A step that ended exactly at the loop's end shows that end; an endless tween of no
+    // duration moves one loop per update.
+    if (after.duration <= 0 || after.elapsed <= 0) return;
   }
 }
 
