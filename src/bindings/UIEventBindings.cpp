@@ -8,11 +8,12 @@
 
 #include "bindings/BindingList.h"
 #include "engine/events/EventSystem.h"
+#include "engine/events/GraphicRaycaster.h"
 #include "engine/events/InputEvent.h"
 #include "engine/object/RectTransform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "lua/Class.h"
 
@@ -259,15 +260,15 @@ TweenHandle UniformScale(engine::Transform* t, float to, float duration) {
 TweenHandle VectorScale(engine::Transform* t, engine::Vector3 to, float duration) {
   return Handle(engine::tweens::Scale(Plain(t), to, duration));
 }
-engine::Graphic& Graphic(engine::Image* image) {
-  if (image == nullptr) throw std::invalid_argument("tweening a colour needs a graphic");
-  return *image;
+engine::Graphic& GraphicOf(engine::Graphic* graphic) {
+  if (graphic == nullptr) throw std::invalid_argument("tweening a colour needs a graphic");
+  return *graphic;
 }
-TweenHandle ColorOf(engine::Image* image, engine::Color to, float duration) {
-  return Handle(engine::tweens::ColorOf(Graphic(image), to, duration));
+TweenHandle ColorOf(engine::Graphic* graphic, engine::Color to, float duration) {
+  return Handle(engine::tweens::ColorOf(GraphicOf(graphic), to, duration));
 }
-TweenHandle AlphaOf(engine::Image* image, float to, float duration) {
-  return Handle(engine::tweens::AlphaOf(Graphic(image), to, duration));
+TweenHandle AlphaOf(engine::Graphic* graphic, float to, float duration) {
+  return Handle(engine::tweens::AlphaOf(GraphicOf(graphic), to, duration));
 }
 TweenHandle FloatValue(float from, float to, float duration, Callback<float> set) {
   return Handle(engine::tweens::Float(from, to, duration, [set = std::move(set)](float v) {
@@ -315,11 +316,11 @@ void SetColors(engine::Selectable& s, std::shared_ptr<engine::ColorBlock> colors
   if (!colors) throw std::invalid_argument("colors needs an Engine.ColorBlock");
   s.SetColors(*colors);
 }
-engine::Image* TargetGraphic(engine::Selectable& s) {
-  return dynamic_cast<engine::Image*>(s.TargetGraphic());
+engine::Graphic* TargetGraphic(engine::Selectable& s) {
+  return s.TargetGraphic();
 }
-void SetTargetGraphic(engine::Selectable& s, engine::Image* image) {
-  s.SetTargetGraphic(image);
+void SetTargetGraphic(engine::Selectable& s, engine::Graphic* graphic) {
+  s.SetTargetGraphic(graphic);
 }
 int State(engine::Selectable& s) {
   return static_cast<int>(s.CurrentState());
@@ -472,6 +473,8 @@ void BindTweens(lua::LuaState& state) {
 }
 
 void BindWidgets(lua::LuaState& state) {
+  Class<engine::Raycaster>(state, "Engine.Raycaster").Base<engine::Behaviour>();
+  Class<engine::GraphicRaycaster>(state, "Engine.GraphicRaycaster").Base<engine::Raycaster>();
   Class<engine::ColorBlock>(state, "Engine.ColorBlock")
       .Constructor<>()
       .Field<&engine::ColorBlock::normalColor>("normalColor")

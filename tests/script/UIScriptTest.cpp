@@ -89,6 +89,12 @@ local yoyo = Engine.Tweens.Float(0, 10, 0.2, function(v) values[#values + 1] = v
 yoyo:SetEase(Engine.Ease.Linear):SetLoops(2, Engine.LoopType.Yoyo):SetUnscaled(true)
 local other = Engine.GameObject.New('Other', 'RectTransform')
 local killed = Engine.Tweens.AnchoredX(other.transform, 500, 1)
+-- Not the button's own image: the button tints that one by its state.
+local image = other:AddComponent('Image')
+local faded = false
+Engine.Tweens.Color(image, Color.New(1, 0, 0, 0.5), 0.2):SetUnscaled(true):OnComplete(function()
+  faded = true
+end)
 local completed = false
 killed:OnComplete(function() completed = true end)
 local host = Engine.GameObject.New('test'):AddComponent('LuaCSCoroutine')
@@ -108,6 +114,7 @@ host:StartRoutine(function()
   Engine.Routine.WaitFrames(6)
   check(#values == 4 and values[#values] == 0, 'the yoyo ends where it began: ' .. #values)
   check(values[2] == 10, 'the yoyo turned at the end value: ' .. tostring(values[2]))
+  check(faded and image.color.g == 0 and image.color.a == 0.5, 'the colour tween ended red')
   killed:Kill()
   check(not killed:IsActive() and not completed, 'killed without completing')
   Engine.Application.Quit(0)
