@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -126,23 +128,68 @@ struct Straight {
   }
 };
 
-void Frame1000(benchmark::State& state) {
-  Scene& scene = TheScene();
-  engine::RectTransform* root = scene.root->GetRectTransform();
-  float dx = 0;
-  for (auto _ : state) {
-    dx = dx == 0 ? 1 : 0;
-    root->SetAnchoredPosition({dx, 0});
-    scene.Frame();
+// The machine is shared: subject and baseline frames are timed in turn, round after round, and
+// each side is reported by its median (the "metric" the ratio is taken of), so that load from
+// elsewhere falls on both alike.
+struct Medians {
+  double subject = 0, baseline = 0;
+};
+
+template <class Subject>
+Medians Interleaved(Subject&& subject, const Straight& straight) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> a, b;
+  for (int round = 0; round < 41; ++round) {
+    const auto t0 = Clock::now();
+    subject();
+    const auto t1 = Clock::now();
+    straight.Draw();
+    const auto t2 = Clock::now();
+    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  state.counters["triangles"] = double(scene.ui.List().TriangleCount());
+  std::nth_element(a.begin(), a.begin() + 20, a.end());
+  std::nth_element(b.begin(), b.begin() + 20, b.end());
+  return {a[20], b[20]};
+}
+
+// A frame after the whole screen moved by a pixel (and back): every graphic placed again.
+void MovedFrame() {
+  static float dx = 0;
+  Scene& scene = TheScene();
+  dx = dx == 0 ? 1 : 0;
+  scene.root->GetRectTransform()->SetAnchoredPosition({dx, 0});
+  scene.Frame();
+}
+
+const Medians& MovedMedians() {
+  static const Medians m = [] {
+    const Straight straight(TheScene().ui.List());
+    return Interleaved(&MovedFrame, straight);
+  }();
+  return m;
+}
+
+const Medians& StaticMedians() {
+  static const Medians m = [] {
+    const Straight straight(TheScene().ui.List());
+    return Interleaved([] { TheScene().Frame(); }, straight);
+  }();
+  return m;
+}
+
+void Frame1000(benchmark::State& state) {
+  for (auto _ : state)
+    MovedFrame();
+  state.counters["triangles"] = double(TheScene().ui.List().TriangleCount());
+  state.counters["metric"] = MovedMedians().subject;
 }
 
 void Straight1000(benchmark::State& state) {
-  Scene& scene = TheScene();
-  const Straight straight(scene.ui.List());
+  const Straight straight(TheScene().ui.List());
   for (auto _ : state)
     straight.Draw();
+  state.counters["metric"] = MovedMedians().baseline;
 }
 
 void FrameStatic(benchmark::State& state) {
@@ -159,20 +206,19 @@ void FrameStatic(benchmark::State& state) {
     scene.Frame();
   if (scene.ui.Rebuilds() != rebuilds) state.SkipWithError("a static frame rebuilt its draw list");
   state.counters["VALUE ui.static_frame_allocs"] = allocations;
+  state.counters["metric"] = StaticMedians().subject;
 }
 
-BENCHMARK(Frame1000)->Name("ui.frame_1000/subject")->Unit(benchmark::kMillisecond)->MinTime(1.5);
-BENCHMARK(Straight1000)
-    ->Name("ui.frame_1000/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.5);
-BENCHMARK(FrameStatic)
-    ->Name("ui.frame_static/subject")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.5);
-BENCHMARK(Straight1000)
-    ->Name("ui.frame_static/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.5);
+void StraightStatic(benchmark::State& state) {
+  const Straight straight(TheScene().ui.List());
+  for (auto _ : state)
+    straight.Draw();
+  state.counters["metric"] = StaticMedians().baseline;
+}
+
+BENCHMARK(Frame1000)->Name("ui.frame_1000/subject")->Unit(benchmark::kMillisecond);
+BENCHMARK(Straight1000)->Name("ui.frame_1000/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameStatic)->Name("ui.frame_static/subject")->Unit(benchmark::kMillisecond);
+BENCHMARK(StraightStatic)->Name("ui.frame_static/baseline")->Unit(benchmark::kMillisecond);
 
 }  // namespace
