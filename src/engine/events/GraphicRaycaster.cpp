@@ -8,6 +8,8 @@
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ClipArea.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
 
@@ -16,6 +18,17 @@ namespace {
 
 bool ContainsInclusive(const Rect& r, Vector2 p) {
   return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+// Whether a live clip area on the object or above it can cut the pointer away.
+bool IsClipped(const Transform& transform) {
+  for (const Transform* t = &transform; t != nullptr; t = t->Parent()) {
+    for (const Component* c : t->GetGameObject()->Components()) {
+      const auto* clip = dynamic_cast<const ClipArea*>(c);
+      if (clip != nullptr && clip->IsActiveAndEnabled()) return true;
+    }
+  }
+  return false;
 }
 
 // The place of the canvas in drawing order (a later canvas is in front).
@@ -32,40 +45,53 @@ Canvas* GraphicRaycaster::GetCanvas() const {
 }
 
 void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) {
-  Canvas* canvas = GetCanvas();
-  if (canvas == nullptr || !canvas->IsActiveAndEnabled()) return;
   if (stamp_ != ChangeStamp::Value() || screenWidth_ != Screen::Width() ||
       screenHeight_ != Screen::Height()) {
-    Rebuild(*canvas);
+    Rebuild();
   }
-  const int rank = RankOf(canvas->RootCanvas());
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if (!ContainsInclusive(it->screen, screenPoint)) continue;
-    const Graphic* graphic = it->graphic.Get();
-    if (graphic == nullptr || !graphic->IsHitAt(screenPoint)) continue;
+  const Canvas* canvas = canvas_.Get();
+  if (canvas == nullptr || !canvas->IsActiveAndEnabled()) return;
+  const Canvas* root = canvas->RootCanvas();
+  const Camera* camera = root->EventCamera();
+  const int rank = RankOf(root);
+  for (size_t i = screens_.size(); i-- > 0;) {
+    if (!ContainsInclusive(screens_[i], screenPoint)) continue;
+    // What the box lets through gets the exact tests it needs: the rectangle itself (when it
+    // is turned or seen through a camera) and the clip areas on and above it.
+    const Graphic* graphic = graphics_[i].Get();
+    if (graphic == nullptr || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
+    const uint8_t tests = tests_[i];
+    if ((tests & kExactRect) && !RectTransformUtility::RectangleContainsScreenPoint(
+                                    *graphic->GetRectTransform(), screenPoint, camera))
+      continue;
+    if ((tests & kClipped) && !graphic->Raycast(screenPoint, camera)) continue;
     RaycastResult hit;
     hit.gameObject = Ref<GameObject>(graphic->GetGameObject());
     hit.module = this;
     hit.sortingRank = rank;
-    hit.depth = it->depth;
+    hit.depth = static_cast<int>(i);
     hit.screenPosition = screenPoint;
-    hit.worldPosition = graphic->GetTransform()->Position();
     results.push_back(hit);
   }
 }
 
-void GraphicRaycaster::Rebuild(Canvas& canvas) {
-  // Nothing here must see the screen's old shape: place the root canvas first.
-  canvas.RootCanvas()->FitToScreen();
-  entries_.clear();
-  int depth = 0;
-  Collect(*GetTransform(), canvas.RootCanvas()->EventCamera(), depth);
+void GraphicRaycaster::Rebuild() {
+  graphics_.clear();
+  screens_.clear();
+  tests_.clear();
+  Canvas* canvas = GetCanvas();
+  canvas_ = Ref<Canvas>(canvas);
+  if (canvas != nullptr && canvas->IsActiveAndEnabled()) {
+    // Nothing here must see the screen's old shape: place the root canvas first.
+    canvas->RootCanvas()->FitToScreen();
+    Collect(*GetTransform(), canvas->RootCanvas()->EventCamera());
+  }
   stamp_ = ChangeStamp::Value();
   screenWidth_ = Screen::Width();
   screenHeight_ = Screen::Height();
 }
 
-void GraphicRaycaster::Collect(Transform& transform, const Camera* camera, int& depth) {
+void GraphicRaycaster::Collect(Transform& transform, const Camera* camera) {
   GameObject* object = transform.GetGameObject();
   if (!object->ActiveInHierarchy()) return;
   if (&transform != GetTransform()) {
@@ -79,11 +105,18 @@ void GraphicRaycaster::Collect(Transform& transform, const Camera* camera, int& 
     if (graphic == nullptr || !graphic->IsActiveAndEnabled()) continue;
     const RectTransform* rect = graphic->GetRectTransform();
     if (rect == nullptr) continue;
-    entries_.push_back(
-        {Ref<Graphic>(graphic), RectTransformUtility::ScreenRect(*rect, camera), depth++});
+    // A canvas group above that lets the pointer through: never a target until it changes.
+    if (!CanvasGroup::BlocksRaycastsAt(transform)) continue;
+    uint8_t tests = 0;
+    // The screen box is the rectangle itself only when it is upright on an overlay canvas.
+    if (camera != nullptr || !(rect->Rotation() == Quaternion::Identity())) tests |= kExactRect;
+    if (IsClipped(transform)) tests |= kClipped;
+    graphics_.emplace_back(graphic);
+    screens_.push_back(RectTransformUtility::ScreenRect(*rect, camera));
+    tests_.push_back(tests);
   }
   for (Transform* child : transform.Children())
-    Collect(*child, camera, depth);
+    Collect(*child, camera);
 }
 
 void GraphicRaycaster::RegisterType() {

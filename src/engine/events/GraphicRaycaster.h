@@ -5,10 +5,10 @@
 #include "engine/events/Raycaster.h"
 #include "engine/math/Rect.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
-class Canvas;
 class Graphic;
 
 // The pointer targets of a canvas: its live graphics that are raycast targets, whose rectangle
@@ -16,7 +16,8 @@ class Graphic;
 // pointer through and that no clip area above cuts away. A graphic drawn later is in front.
 // Graphics below a nested object with a raycaster of its own belong to that one. The screen
 // rectangles are kept between raycasts until anything in the scene that can move them changes,
-// so that raycasting a still scene is a scan of rectangles.
+// so that raycasting a still scene is a scan of rectangles; canvas groups and clip areas bump
+// that change count as well.
 class GraphicRaycaster final : public Raycaster {
  public:
   void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) override;
@@ -26,15 +27,18 @@ class GraphicRaycaster final : public Raycaster {
   static void RegisterType();
 
  private:
-  struct Entry {
-    Ref<Graphic> graphic;
-    Rect screen;  // the box around the graphic's rectangle on the screen
-    int depth = 0;
-  };
-  void Rebuild(Canvas& canvas);
-  void Collect(Transform& transform, const class Camera* camera, int& depth);
+  void Rebuild();
+  void Collect(Transform& transform, const class Camera* camera);
 
-  std::vector<Entry> entries_;  // in drawing order
+  // The graphics in drawing order (the index is the depth), and the box around each one's
+  // rectangle on the screen, apart so that the scan reads only rectangles.
+  std::vector<Ref<Graphic>> graphics_;
+  std::vector<Rect> screens_;
+  // The exact tests a graphic needs once its box holds the point (canvas groups that let the
+  // pointer through are known when the list is built: such graphics are left out).
+  enum : uint8_t { kExactRect = 1, kClipped = 2 };
+  std::vector<uint8_t> tests_;
+  Ref<Canvas> canvas_;
   uint64_t stamp_ = 0;
   int screenWidth_ = -1, screenHeight_ = -1;
 };

@@ -21,7 +21,6 @@ struct RaycastResult {
   int depth = 0;
   float distance = 0;
   Vector2 screenPosition;
-  Vector3 worldPosition;
 
   bool IsValid() const { return !gameObject.IsNull(); }
 };
