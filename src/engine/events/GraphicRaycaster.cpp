@@ -64,7 +64,12 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     if ((tests & kExactRect) && !RectTransformUtility::RectangleContainsScreenPoint(
                                     *graphic->GetRectTransform(), screenPoint, camera))
       continue;
-    if ((tests & kClipped) && !graphic->Raycast(screenPoint, camera)) continue;
+    // Canvas groups are asked each time: letting the pointer through does not change drawing.
+    if (tests & kClipped) {
+      if (!graphic->Raycast(screenPoint, camera)) continue;
+    } else if (!CanvasGroup::BlocksRaycastsAt(*graphic->GetTransform())) {
+      continue;
+    }
     RaycastResult hit;
     hit.gameObject = Ref<GameObject>(graphic->GetGameObject());
     hit.module = this;
@@ -105,8 +110,6 @@ void GraphicRaycaster::Collect(Transform& transform, const Camera* camera) {
     if (graphic == nullptr || !graphic->IsActiveAndEnabled()) continue;
     const RectTransform* rect = graphic->GetRectTransform();
     if (rect == nullptr) continue;
-    // A canvas group above that lets the pointer through: never a target until it changes.
-    if (!CanvasGroup::BlocksRaycastsAt(transform)) continue;
     uint8_t tests = 0;
     // The screen box is the rectangle itself only when it is upright on an overlay canvas.
     if (camera != nullptr || !(rect->Rotation() == Quaternion::Identity())) tests |= kExactRect;

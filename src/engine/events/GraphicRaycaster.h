@@ -16,8 +16,8 @@ class Graphic;
 // pointer through and that no clip area above cuts away. A graphic drawn later is in front.
 // Graphics below a nested object with a raycaster of its own belong to that one. The screen
 // rectangles are kept between raycasts until anything in the scene that can move them changes,
-// so that raycasting a still scene is a scan of rectangles; canvas groups and clip areas bump
-// that change count as well.
+// so that raycasting a still scene is a scan of rectangles (clip areas coming and going count
+// as such changes).
 class GraphicRaycaster final : public Raycaster {
  public:
   void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) override;
@@ -34,8 +34,7 @@ class GraphicRaycaster final : public Raycaster {
   // rectangle on the screen, apart so that the scan reads only rectangles.
   std::vector<Ref<Graphic>> graphics_;
   std::vector<Rect> screens_;
-  // The exact tests a graphic needs once its box holds the point (canvas groups that let the
-  // pointer through are known when the list is built: such graphics are left out).
+  // The exact tests a graphic needs once its box holds the point, besides its canvas groups.
   enum : uint8_t { kExactRect = 1, kClipped = 2 };
   std::vector<uint8_t> tests_;
   Ref<Canvas> canvas_;

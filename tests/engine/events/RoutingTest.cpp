@@ -122,6 +122,15 @@ TEST(RoutingTest, RaycastAllOrdersHitsFrontToBackAcrossCanvases) {
   EXPECT_EQ(names({100, 100}), (Trace{"HighImage", "Front", "Back", "LowImage"}));
   EXPECT_EQ(names({320, 320}), (Trace{"HighImage", "Clipped", "Front", "Back", "LowImage"}));
   EXPECT_EQ(names({700, 700}), Trace{});
+  // Changes after the first raycast count: a group that stops blocking, a target flag.
+  GameObject* front = GameObject::Find("Front");
+  auto* group = front->AddComponent<engine::CanvasGroup>();
+  group->SetBlocksRaycasts(false);
+  EXPECT_EQ(names({100, 100}), (Trace{"HighImage", "Back", "LowImage"}));
+  group->SetBlocksRaycasts(true);
+  front->GetComponent<engine::Image>()->SetRaycastTarget(false);
+  EXPECT_EQ(names({100, 100}), (Trace{"HighImage", "Back", "LowImage"}));
+  front->GetComponent<engine::Image>()->SetRaycastTarget(true);
   // A disabled raycaster (a hidden window) takes no input.
   high->GetGameObject()->GetComponent<engine::GraphicRaycaster>()->SetEnabled(false);
   EXPECT_EQ(names({100, 100}), (Trace{"Front", "Back", "LowImage"}));
