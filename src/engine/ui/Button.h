@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
-#include <vector>
 
+#include "engine/ui/ListenerList.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -15,13 +15,13 @@ class Button : public Selectable, public PointerClickHandler, public SubmitHandl
   using Listener = std::function<void()>;
 
   // Returns an id for RemoveListener.
-  int AddListener(Listener listener);
+  int AddListener(Listener listener) { return onClick_.Add(std::move(listener)); }
   // False when no listener has the id.
-  bool RemoveListener(int id);
-  void RemoveAllListeners();
-  int ListenerCount() const { return static_cast<int>(listeners_.size()); }
+  bool RemoveListener(int id) { return onClick_.Remove(id); }
+  void RemoveAllListeners() { onClick_.Clear(); }
+  int ListenerCount() const { return onClick_.Count(); }
   // Runs every listener (what a click does).
-  void Invoke();
+  void Invoke() { onClick_.Invoke(); }
 
   void OnPointerClick(PointerEventData& data) override;
   void OnSubmit(PointerEventData& data) override;
@@ -29,12 +29,7 @@ class Button : public Selectable, public PointerClickHandler, public SubmitHandl
   static void RegisterType();
 
  private:
-  struct Entry {
-    int id;
-    Listener listener;
-  };
-  std::vector<Entry> listeners_;
-  int nextId_ = 1;
+  ListenerList<> onClick_{"button click listener"};
 };
 
 }  // namespace engine

@@ -74,20 +74,6 @@ void ScrollRect::SetViewport(RectTransform* viewport) {
   hasPrev_ = false;
 }
 
-int ScrollRect::AddValueChangedListener(ValueChanged listener) {
-  const int id = nextId_++;
-  listeners_.push_back({id, std::move(listener)});
-  return id;
-}
-
-bool ScrollRect::RemoveValueChangedListener(int id) {
-  return std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; }) > 0;
-}
-
-void ScrollRect::RemoveAllValueChangedListeners() {
-  listeners_.clear();
-}
-
 void ScrollRect::OnEnable() {
   hasPrev_ = false;
 }
@@ -277,15 +263,7 @@ void ScrollRect::NotifyIfChanged() {
   const bool first = !hasPrev_;
   hasPrev_ = true;
   if (!changed || first) return;
-  const Vector2 normalized = NormalizedPosition();
-  const std::vector<Listener> listeners = listeners_;
-  for (const Listener& l : listeners) {
-    try {
-      l.f(normalized);
-    } catch (const std::exception& e) {
-      if (Player* player = Player::Current()) player->ReportException("scroll rect listener", e);
-    }
-  }
+  onValueChanged_.Invoke(NormalizedPosition());
 }
 
 float ScrollRect::HorizontalNormalizedPosition() {

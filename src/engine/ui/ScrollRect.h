@@ -7,6 +7,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
+#include "engine/ui/ListenerList.h"
 
 namespace engine {
 
@@ -57,9 +58,11 @@ class ScrollRect : public Behaviour,
   void StopMovement() { velocity_ = {}; }
 
   using ValueChanged = std::function<void(Vector2)>;
-  int AddValueChangedListener(ValueChanged listener);
-  bool RemoveValueChangedListener(int id);
-  void RemoveAllValueChangedListeners();
+  int AddValueChangedListener(ValueChanged listener) {
+    return onValueChanged_.Add(std::move(listener));
+  }
+  bool RemoveValueChangedListener(int id) { return onValueChanged_.Remove(id); }
+  void RemoveAllValueChangedListeners() { onValueChanged_.Clear(); }
 
   void OnInitializePotentialDrag(PointerEventData& data) override;
   void OnBeginDrag(PointerEventData& data) override;
@@ -97,12 +100,7 @@ class ScrollRect : public Behaviour,
   Bounds prevViewBounds_, prevContentBounds_;
   Vector2 prevPosition_;
   bool hasPrev_ = false;
-  struct Listener {
-    int id;
-    ValueChanged f;
-  };
-  std::vector<Listener> listeners_;
-  int nextId_ = 1;
+  ListenerList<Vector2> onValueChanged_{"scroll rect listener"};
 };
 
 }  // namespace engine
