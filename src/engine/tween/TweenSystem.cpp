@@ -55,7 +55,7 @@ Tween TweenSystem::To(Transform& target, TweenProperty property, TweenValue end,
                                 "' needs a RectTransform");
   }
   Slot s;
-  s.target = Ref<Object>(&target);
+  SetTarget(s, &target);
   s.property = property;
   s.components = static_cast<uint8_t>(ComponentsOf(property));
   s.to = end;
@@ -72,6 +72,7 @@ Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
     throw std::invalid_argument("a custom tween needs a start value or a getter");
   Slot s;
   s.property = TweenProperty::Custom;
+  s.flags |= kCustom;
   s.components = static_cast<uint8_t>(components < 1 ? 1 : components > 4 ? 4 : components);
   s.to = end;
   s.duration = duration;
@@ -80,7 +81,7 @@ Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
     s.flags |= kHasFrom;
   }
   if (owner != nullptr) {
-    s.target = Ref<Object>(owner);
+    SetTarget(s, owner);
     s.flags |= kWatched;
   }
   Tween tween = New(s);
@@ -109,6 +110,17 @@ Tween TweenSystem::New(Slot slot) {
   }
   ++active_;
   return Tween(index, cold.serial);
+}
+
+void TweenSystem::SetTarget(Slot& s, Object* target) {
+  s.targetSlot = target != nullptr ? target->Slot() : 0;
+  s.targetSerial = target != nullptr ? target->Serial() : 0;
+}
+
+Object* TweenSystem::TargetOf(const Slot& s) {
+  if (s.targetSerial == 0) return nullptr;
+  const ObjectDB* db = ObjectDB::Current();
+  return db != nullptr ? db->Resolve(s.targetSlot, s.targetSerial) : nullptr;
 }
 
 void TweenSystem::SetCompletedLoops(uint32_t index, int32_t loops) {
@@ -179,21 +191,22 @@ void TweenSystem::Tick() {
 
 void TweenSystem::Update(float scaledStep, float unscaledStep) {
   updating_ = true;
+  const ObjectDB* db = ObjectDB::Current();
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
     Slot& s = slots_[i];
-    if (s.flags & (kFree | kEnded | kPaused | kCompleted)) continue;
-    const float step = (s.flags & kUnscaled) ? unscaledStep : scaledStep;
+    const uint16_t flags = s.flags;
+    if (flags & (kFree | kEnded | kPaused | kCompleted)) continue;
+    const float step = (flags & kUnscaled) ? unscaledStep : scaledStep;
     // Most tweens, most frames: a started transform tween that stays inside its loop.
-    if ((s.flags & (kStarted | kDelaying)) == kStarted && s.property != TweenProperty::Custom &&
-        s.elapsed + step < s.duration) {
-      if (Object* target = s.target.Get()) {
+    if ((flags & (kStarted | kDelaying | kCustom)) == kStarted && s.elapsed + step < s.duration) {
+      if (Object* target = db != nullptr ? db->Resolve(s.targetSlot, s.targetSerial) : nullptr) {
         s.elapsed += step;
         float progress = s.elapsed / s.duration;
-        if (s.flags & kReversed) progress = 1 - progress;
+        if (flags & kReversed) progress = 1 - progress;
         WriteTransform(*static_cast<Transform*>(target), s, Evaluate(s.ease, progress));
-        if (s.flags & kHasOnUpdate) Fire(i, Event::Update);
+        if (flags & kHasOnUpdate) Fire(i, Event::Update);
         continue;
       }
     }
@@ -209,7 +222,7 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
 void TweenSystem::Advance(uint32_t index, float step) {
   {
     Slot& s = slots_[index];
-    if ((s.flags & kWatched) && s.target.IsNull()) {
+    if ((s.flags & kWatched) && TargetOf(s) == nullptr) {
       End(index, false);
       return;
     }
@@ -278,7 +291,7 @@ bool TweenSystem::Apply(uint32_t index, float progress) {
 bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
   const Slot& s = slots_[index];
   if (s.property == TweenProperty::Custom) {
-    if ((s.flags & kWatched) && s.target.IsNull()) {
+    if ((s.flags & kWatched) && TargetOf(s) == nullptr) {
       End(index, false);
       return false;
     }
@@ -289,7 +302,7 @@ bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
     }
     return !(slots_[index].flags & kEnded);
   }
-  Object* object = s.target.Get();
+  Object* object = TargetOf(s);
   if (object == nullptr) {
     End(index, false);
     return false;
@@ -304,7 +317,7 @@ TweenValue TweenSystem::Read(uint32_t index) {
   const Slot& s = slots_[index];
   TweenValue value;
   if (s.property == TweenProperty::Custom) {
-    if ((s.flags & kWatched) && s.target.IsNull()) return value;
+    if ((s.flags & kWatched) && TargetOf(s) == nullptr) return value;
     if (hooks_[index].get) {
       try {
         value = hooks_[index].get();
@@ -314,7 +327,7 @@ TweenValue TweenSystem::Read(uint32_t index) {
     }
     return value;
   }
-  auto* t = static_cast<Transform*>(s.target.Get());
+  auto* t = static_cast<Transform*>(TargetOf(s));
   if (t == nullptr) return value;
   switch (s.property) {
     case TweenProperty::AnchoredX:
@@ -371,7 +384,7 @@ void TweenSystem::End(uint32_t index, bool callKill) {
 void TweenSystem::Release(uint32_t index) {
   Slot& s = slots_[index];
   s.flags = kFree | kEnded;
-  s.target.Reset();
+  s.targetSerial = 0;
   cold_[index].serial = 0;
   cold_[index].nextFree = freeHead_;
   freeHead_ = index;
@@ -411,7 +424,7 @@ int TweenSystem::KillTweensOf(const Object* object, bool complete) {
   int killed = 0;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if ((s.flags & (kFree | kEnded)) || s.target.Get() != object) continue;
+    if ((s.flags & (kFree | kEnded)) || TargetOf(s) != object) continue;
     KillSlot(i, complete);
     ++killed;
   }

@@ -87,6 +87,7 @@ class TweenSystem {
     kFree = 512,
     kDelaying = 1024,
     kReversed = 2048,  // the current loop runs backwards (odd loops of a yoyo)
+    kCustom = 4096,    // writes through a setter
   };
   // What the per-frame pass reads of every tween, in one cache line.
   struct alignas(64) Slot {
@@ -96,7 +97,10 @@ class TweenSystem {
     TweenProperty property = TweenProperty::Custom;
     uint8_t components = 1;
     float elapsed = 0, duration = 0;
-    Ref<Object> target;  // the transform, or the custom tween's owner
+    // The transform, or the custom tween's owner, as a handle (slot and serial) resolved in the
+    // Player's object table; serial 0: none.
+    uint32_t targetSlot = 0;
+    uint64_t targetSerial = 0;
     TweenValue from, to;
   };
   // The rest, by the same index.
@@ -116,6 +120,8 @@ class TweenSystem {
   enum class Event { Start, Update, StepComplete, Complete, Kill };
 
   Slot* Resolve(const Tween& tween);
+  static void SetTarget(Slot& s, Object* target);
+  static Object* TargetOf(const Slot& s);
   // The slot or hooks of a live tween of the current Player's system, or null.
   static Slot* LiveSlot(const Tween& tween);
   static Hooks* LiveHooks(const Tween& tween);
