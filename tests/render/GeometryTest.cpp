@@ -275,3 +275,33 @@ TEST(ImageMeshTest, NativeSizeFollowsPixelsPerUnitAndTilesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasTest, GraphicsInDrawingOrderAndCanvasesRefitHeadless) {
+  orvo::test::UIFixture ui(100, 200);
+  auto* a = ui.Ui("A", {0, 0}, {10, 10})->AddComponent<engine::EmptyGraphic>();
+  engine::GameObject* group = ui.Ui("Group", {0, 0}, {10, 10});
+  auto* b = ui.Ui("B", {0, 0}, {10, 10}, group)->AddComponent<engine::EmptyGraphic>();
+  engine::GameObject* popup = ui.Ui("Popup", {0, 0}, {10, 10});
+  auto* nested = popup->AddComponent<engine::Canvas>();
+  auto* c = ui.Ui("C", {0, 0}, {10, 10}, popup)->AddComponent<engine::EmptyGraphic>();
+  auto* d = ui.Ui("D", {0, 0}, {10, 10})->AddComponent<engine::EmptyGraphic>();
+  std::vector<engine::Graphic*> order;
+  ui.canvas->CollectGraphics(order);
+  EXPECT_EQ(order, (std::vector<engine::Graphic*>{a, b, c, d}));
+  // A nested canvas that sorts by itself draws (and is hit-tested) in its own place.
+  nested->SetOverrideSorting(true);
+  nested->SetSortingOrder(3);
+  order.clear();
+  ui.canvas->CollectGraphics(order);
+  EXPECT_EQ(order, (std::vector<engine::Graphic*>{a, b, d}));
+  EXPECT_EQ(engine::Canvas::ActiveCanvases(), (std::vector<engine::Canvas*>{ui.canvas, nested}));
+  // A headless run with nothing drawn still fits its canvases to a new screen size.
+  ui.player->ScreenValues().width = 300;
+  ui.player->Step();
+  EXPECT_NEAR(ui.canvasObject->GetRectTransform()->GetRect().width, 300, 1e-3);
+  EXPECT_TRUE(a->IsHitAt({150, 100}));
+}
+
+}  // namespace
