@@ -75,6 +75,7 @@ void Canvas::SetScaleFactor(float factor) {
   if (factor == scaleFactor_) return;
   scaleFactor_ = factor;
   ChangeStamp::Bump();
+  if (IsActiveAndEnabled()) FitToScreen();
 }
 
 RectTransform* Canvas::GetRectTransform() const {
