@@ -75,7 +75,13 @@ void Canvas::SetScaleFactor(float factor) {
   if (factor == scaleFactor_) return;
   scaleFactor_ = factor;
   ChangeStamp::Bump();
-  if (IsActiveAndEnabled()) FitToScreen();
+  if (!IsActiveAndEnabled()) return;
+  FitToScreen();
+  // Texts render their glyphs at the size they show at.
+  std::vector<Graphic*> graphics;
+  CollectGraphics(graphics);
+  for (Graphic* g : graphics)
+    g->SetVerticesDirty();
 }
 
 RectTransform* Canvas::GetRectTransform() const {
