@@ -2,7 +2,8 @@
 // moved (the draw list is rebuilt: every graphic placed again, batched and clipped), against the
 // same triangles handed straight to SDL_RenderGeometry.
 // ui.frame_static: the same frame when nothing changed, against the same rasterising alone.
-// ui.static_frame_allocs: heap allocations (operator new) of such a static frame.
+// ui.static_frame_allocs: heap allocations (operator new) of such a static frame: a whole
+// Player frame (every phase) drawing on an off-screen output.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/player/Player.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/sdl/SurfaceOutput.h"
 #include "engine/ui/Canvas.h"
@@ -194,13 +196,18 @@ void Straight1000(benchmark::State& state) {
 
 void FrameStatic(benchmark::State& state) {
   Scene& scene = TheScene();
-  scene.Frame();
-  scene.Frame();
-  orvo::bench::allocations = 0;
-  orvo::bench::countAllocations = true;
-  scene.Frame();
-  orvo::bench::countAllocations = false;
-  const double allocations = double(orvo::bench::allocations.load());
+  // The whole frame of the Player: its phases, and drawing on an off-screen output.
+  double allocations = 0;
+  {
+    engine::RenderSystem render(scene.player, std::make_unique<engine::SurfaceOutput>());
+    scene.player.Step();
+    scene.player.Step();
+    orvo::bench::allocations = 0;
+    orvo::bench::countAllocations = true;
+    scene.player.Step();
+    orvo::bench::countAllocations = false;
+    allocations = double(orvo::bench::allocations.load());
+  }
   const uint64_t rebuilds = scene.ui.Rebuilds();
   for (auto _ : state)
     scene.Frame();

@@ -139,8 +139,8 @@ when none is given), or builds its bundle files.
 Options of run:
   --headless          no window (tests, bots, servers); nothing is drawn unless a snapshot
                       is asked for
-  --screen WxH        the screen size in pixels (default 720x1280, the design resolution; a
-                      window is scaled down to fit the display)
+  --screen WxH        the screen size in pixels (default 720x1280, the design resolution,
+                      which a window scales down to fit the display)
   --snapshot FILE     write the last frame as a PNG (drawn off-screen when headless)
   --frames N          end after N frames with exit code 0
   --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps

@@ -12,6 +12,7 @@
 #include "engine/player/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace {
@@ -74,6 +75,13 @@ void Canvas::SetScaleFactor(float factor) {
   if (factor == scaleFactor_) return;
   scaleFactor_ = factor;
   ChangeStamp::Bump();
+  if (!IsActiveAndEnabled()) return;
+  FitToScreen();
+  // Texts render their glyphs at the size they show at.
+  std::vector<Graphic*> graphics;
+  CollectGraphics(graphics);
+  for (Graphic* g : graphics)
+    g->SetVerticesDirty();
 }
 
 RectTransform* Canvas::GetRectTransform() const {
@@ -152,6 +160,32 @@ void Canvas::FitToScreen() {
   const Vector3 at = rect->Position();
   if (!Near(at.x, position.x) || !Near(at.y, position.y) || !Near(at.z, position.z))
     rect->SetPosition(position);
+}
+
+namespace {
+
+void Collect(const Transform& t, const Canvas& owner, std::vector<Graphic*>& out) {
+  const GameObject& object = *t.GetGameObject();
+  if (!object.ActiveInHierarchy()) return;
+  Graphic* graphic = nullptr;
+  for (Component* c : object.Components()) {
+    if (const auto* nested = dynamic_cast<const Canvas*>(c);
+        nested != nullptr && nested != &owner && nested->IsActiveAndEnabled() &&
+        nested->OverrideSorting()) {
+      return;
+    }
+    if (auto* g = dynamic_cast<Graphic*>(c); g && graphic == nullptr && g->IsActiveAndEnabled())
+      graphic = g;
+  }
+  if (graphic != nullptr) out.push_back(graphic);
+  for (const Transform* child : t.Children())
+    Collect(*child, owner, out);
+}
+
+}  // namespace
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
+  if (IsActiveAndEnabled()) Collect(*GetTransform(), *this, out);
 }
 
 const std::vector<Canvas*>& Canvas::ActiveCanvases() {

@@ -8,6 +8,7 @@
 namespace engine {
 
 class FieldReader;
+class Graphic;
 class RectTransform;
 
 // How a root canvas is placed. Overlay: over everything, its units are screen pixels divided by
@@ -47,6 +48,11 @@ class Canvas final : public Behaviour {
   // Places a screen-space canvas over the screen: size = screen / scale factor, scale, position.
   // Run each frame before drawing; writes nothing when nothing changed.
   void FitToScreen();
+
+  // The live graphics this canvas draws, in drawing order (depth first in hierarchy order; a
+  // nested canvas that sorts by itself is left out with its subtree). Appends to `out`. The
+  // event system's raycaster walks this list back to front.
+  void CollectGraphics(std::vector<Graphic*>& out) const;
 
   // The live canvases that draw by themselves, in drawing order: by sorting order, then by
   // hierarchy order (scene roots in order, depth first). Later ones draw over earlier ones.

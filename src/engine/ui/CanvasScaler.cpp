@@ -6,7 +6,9 @@
 
 #include "engine/content/FieldReader.h"
 #include "engine/object/ChangeStamp.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -46,7 +48,9 @@ float CanvasScaler::ComputeScaleFactor(int width, int height) const {
 void CanvasScaler::OnEnable() {
   ChangeStamp::Bump();
 }
+// Without its scaler a canvas is drawn at one pixel a unit again.
 void CanvasScaler::OnDisable() {
+  if (auto* canvas = GetGameObject()->GetComponent<Canvas>()) canvas->SetScaleFactor(1);
   ChangeStamp::Bump();
 }
 

@@ -19,8 +19,4 @@ void Mask::LoadFields(Mask& mask, const FieldReader& fields) {
   mask.SetShowMaskGraphic(fields.Bool("showMaskGraphic", true));
 }
 
-void RectMask::RegisterType() {
-  TypeRegistry::RegisterFields<RectMask>([](RectMask&, const FieldReader&) {});
-}
-
 }  // namespace engine

@@ -19,10 +19,4 @@ class Mask final : public ClipArea {
   bool showMaskGraphic_ = true;
 };
 
-// Clips the children to the rectangle of this object; draws nothing itself.
-class RectMask final : public ClipArea {
- public:
-  static void RegisterType();
-};
-
 }  // namespace engine

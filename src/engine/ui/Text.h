@@ -80,9 +80,13 @@ class Text final : public Graphic {
     int size = 0;
     float width = 0, height = 0, spacing = 0;
     int alignment = 0, horizontal = 0, vertical = 0;
+    int pixels = 0;
     bool operator==(const Key&) const = default;
   };
   void Layout(Rect rect);
+  // Screen pixels per unit of the text's canvas, and the glyph size drawn at that scale.
+  float PixelScale() const;
+  int PixelSize(float scale) const;
   float MeasureLines(float wrapWidth, int* lines, std::vector<Placed>* placed, Rect rect);
 
   std::string text_;

@@ -11,6 +11,7 @@
 #include "engine/player/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/RectMask.h"
 
 namespace {
 
