@@ -8,9 +8,11 @@
 #include "engine/events/EventFixture.h"
 #include "engine/events/EventSystem.h"
 #include "engine/player/Time.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/WidgetTypes.h"
 
 namespace {
 
@@ -252,6 +254,105 @@ TEST(ScrollRectTest, TheWheelScrollsBySensitivity) {
   engine::EventSystem::Current().Post(wheel);
   s.f.Frame();
   EXPECT_EQ(s.Y(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a text-tinting button does: the base transition first, then its own step.
+class LabelledButton : public engine::Button {
+ public:
+  std::vector<State> shown;
+
+ protected:
+  void DoStateTransition(State state, bool instant) override {
+    Button::DoStateTransition(state, instant);
+    shown.push_back(state);
+  }
+};
+
+// A scroll rect that only takes drags while its content lies strictly inside a range.
+class RangedScrollRect : public engine::ScrollRect {
+ public:
+  float upper = 50;
+  void OnDrag(engine::PointerEventData& data) override {
+    const float y = Content()->AnchoredPosition().y;
+    if (y >= upper) return;
+    ScrollRect::OnDrag(data);
+    if (Content()->AnchoredPosition().y > upper) {
+      SetContentAnchoredPosition({Content()->AnchoredPosition().x, upper});
+    }
+  }
+};
+
+TEST(WidgetOverrideTest, SubclassesExtendTheStateStepAndTheDragStep) {
+  EventFixture f;
+  engine::Image* image = f.AddImage("Label", {100, 100, 200, 100});
+  auto* button = image->GetGameObject()->AddComponent<LabelledButton>();
+  button->SetColors(DistinctColors(0));
+  f.Move({150, 150});
+  f.Down({150, 150});
+  f.Frame();
+  ASSERT_GE(button->shown.size(), 2u);
+  EXPECT_EQ(button->shown.back(), State::Pressed);
+  EXPECT_EQ(image->GetColor().r, 0);  // the base tint ran too: pressed is green
+
+  EventFixture g;
+  engine::Image* view = g.AddImage("View", {100, 100, 200, 200});
+  auto* scroll = view->GetGameObject()->AddComponent<RangedScrollRect>();
+  auto* content =
+      GameObject::Create("Content", GameObject::TransformKind::Rect)->GetRectTransform();
+  content->SetParent(view->GetTransform(), false);
+  content->SetAnchorMin({0, 1});
+  content->SetAnchorMax({0, 1});
+  content->SetPivot({0, 1});
+  content->SetSizeDelta({200, 600});
+  content->SetAnchoredPosition({0, 0});
+  scroll->SetContent(content);
+  scroll->horizontal = false;
+  scroll->inertia = false;
+  g.Down({200, 110});
+  g.Move({200, 130});
+  g.Move({200, 230});  // would move the content up by 100: stopped at the range's end
+  g.Move({200, 290});  // at the end: ignored
+  g.Frame();
+  EXPECT_EQ(content->AnchoredPosition().y, 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidgetFieldsTest, AuthoredFieldsOfButtonsAndScrollRectsLoadFromTemplates) {
+  orvo::test::TestPlayer player;
+  engine::RegisterWidgetTypes();
+  engine::Template* t = engine::Template::Parse(
+      R"({"format": 1, "objects": [{"name": "Panel", "components": [
+        {"type": "Button", "fields": {"interactable": false, "transition": 0,
+          "pressedColor": [1, 0, 0, 1], "fadeDuration": 0.5, "colorMultiplier": 2}},
+        {"type": "ScrollRect", "fields": {"horizontal": false, "movementType": 2,
+          "elasticity": 0.3, "inertia": false, "decelerationRate": 0.5, "scrollSensitivity": 20}},
+        {"type": "GraphicRaycaster"}]}]})",
+      "Assets/UI/Panel.tpl", player->Assets());
+  GameObject* copy = t->Instantiate();
+  auto* button = copy->GetComponent<Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->Interactable());
+  EXPECT_EQ(button->GetTransition(), engine::Selectable::Transition::None);
+  EXPECT_EQ(button->Colors().pressedColor, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(button->Colors().fadeDuration, 0.5f);
+  EXPECT_EQ(button->Colors().colorMultiplier, 2);
+  auto* scroll = copy->GetComponent<ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->horizontal);
+  EXPECT_TRUE(scroll->vertical);
+  EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
+  EXPECT_EQ(scroll->elasticity, 0.3f);
+  EXPECT_FALSE(scroll->inertia);
+  EXPECT_EQ(scroll->decelerationRate, 0.5f);
+  EXPECT_EQ(scroll->scrollSensitivity, 20);
+  EXPECT_NE(copy->GetComponent<engine::GraphicRaycaster>(), nullptr);
 }
 
 }  // namespace
