@@ -147,21 +147,27 @@ TEST(ButtonTest, ListenersRunOnClickAndSubmitAndCanBeRemoved) {
   EXPECT_EQ(s.button->ListenerCount(), 0);
 }
 
-// A 200 x 200 viewport at (100, 100) with a 200 x 600 content hanging from its top edge.
+// A 200 x 600 content hanging from the top edge of the scroll rect's own rectangle, scrolling
+// vertically.
+template <class S = ScrollRect>
+S* VerticalScroll(engine::Image& view, engine::RectTransform*& content) {
+  auto* scroll = view.GetGameObject()->AddComponent<S>();
+  content = GameObject::Create("Content", GameObject::TransformKind::Rect)->GetRectTransform();
+  content->SetParent(view.GetTransform(), false);
+  content->SetAnchorMin({0, 1});
+  content->SetAnchorMax({0, 1});
+  content->SetPivot({0, 1});
+  content->SetSizeDelta({200, 600});
+  content->SetAnchoredPosition({0, 0});
+  scroll->SetContent(content);
+  scroll->horizontal = false;
+  return scroll;
+}
+
+// A 200 x 200 viewport at (100, 100) with that content.
 struct ScrollScene {
   explicit ScrollScene(ScrollRect::MovementType type) {
-    engine::Image* view = f.AddImage("View", {100, 100, 200, 200});
-    scroll = view->GetGameObject()->AddComponent<ScrollRect>();
-    auto* object = GameObject::Create("Content", GameObject::TransformKind::Rect);
-    content = object->GetRectTransform();
-    content->SetParent(view->GetTransform(), false);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({0, 1});
-    content->SetPivot({0, 1});
-    content->SetSizeDelta({200, 600});
-    content->SetAnchoredPosition({0, 0});
-    scroll->SetContent(content);
-    scroll->horizontal = false;
+    scroll = VerticalScroll(*f.AddImage("View", {100, 100, 200, 200}), content);
     scroll->movementType = type;
     scroll->AddValueChangedListener([this](Vector2 v) { values.push_back(v.y); });
     f.Frame();
@@ -300,17 +306,8 @@ TEST(WidgetOverrideTest, SubclassesExtendTheStateStepAndTheDragStep) {
 
   EventFixture g;
   engine::Image* view = g.AddImage("View", {100, 100, 200, 200});
-  auto* scroll = view->GetGameObject()->AddComponent<RangedScrollRect>();
-  auto* content =
-      GameObject::Create("Content", GameObject::TransformKind::Rect)->GetRectTransform();
-  content->SetParent(view->GetTransform(), false);
-  content->SetAnchorMin({0, 1});
-  content->SetAnchorMax({0, 1});
-  content->SetPivot({0, 1});
-  content->SetSizeDelta({200, 600});
-  content->SetAnchoredPosition({0, 0});
-  scroll->SetContent(content);
-  scroll->horizontal = false;
+  engine::RectTransform* content = nullptr;
+  auto* scroll = VerticalScroll<RangedScrollRect>(*view, content);
   scroll->inertia = false;
   g.Down({200, 110});
   g.Move({200, 130});
