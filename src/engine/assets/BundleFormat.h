@@ -48,6 +48,7 @@ enum class AssetType : uint32_t {
   Template = 7,   // JSON
   Scene = 8,      // JSON
   AssetBundleManifest = 9,  // JSON
+  Sprite = 10,              // JSON: a texture reference with its rectangle, pivot and slicing
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -30,11 +32,23 @@ struct ComponentDescription {
   std::vector<FieldRef> refs = {};
 };
 
-// Local position, rotation and scale of an object as authored.
+// The values of a RectTransform as authored (a UI object's transform).
+struct RectDescription {
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 anchoredPosition;
+  Vector2 sizeDelta{100, 100};
+  bool operator==(const RectDescription&) const = default;
+};
+
+// Local position, rotation and scale of an object as authored; with `rect` the object is a UI
+// object whose RectTransform takes those values (its position's z is kept).
 struct TransformDescription {
   Vector3 position;
   Quaternion rotation;
   Vector3 scale = Vector3::One();
+  std::optional<RectDescription> rect = {};
   bool operator==(const TransformDescription&) const = default;
 };
 

@@ -88,6 +88,23 @@ TransformDescription ReadTransform(const Value& v, std::string_view origin,
     if (!ReadFloats(s->value, f, 3)) Fail(origin, where, "\"scale\" must be [x, y, z]");
     t.scale = {f[0], f[1], f[2]};
   }
+  if (const auto r = v.FindMember("rect"); r != v.MemberEnd()) {
+    if (!r->value.IsObject()) Fail(origin, where, "\"rect\" must be a JSON object");
+    RectDescription rect;
+    const auto read = [&](const char* key, Vector2& out) {
+      const auto m = r->value.FindMember(key);
+      if (m == r->value.MemberEnd()) return;
+      if (!ReadFloats(m->value, f, 2))
+        Fail(origin, where, std::string("\"rect.") + key + "\" must be [x, y]");
+      out = {f[0], f[1]};
+    };
+    read("anchorMin", rect.anchorMin);
+    read("anchorMax", rect.anchorMax);
+    read("pivot", rect.pivot);
+    read("anchoredPosition", rect.anchoredPosition);
+    read("sizeDelta", rect.sizeDelta);
+    t.rect = rect;
+  }
   return t;
 }
 
@@ -229,6 +246,21 @@ void WriteObject(const ObjectDescription& object,
     WriteFloats(w, {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w});
     w.Key("scale");
     WriteFloats(w, {t.scale.x, t.scale.y, t.scale.z});
+    if (t.rect) {
+      const RectDescription& r = *t.rect;
+      w.Key("rect");
+      w.StartObject();
+      const std::pair<const char*, Vector2> values[] = {{"anchorMin", r.anchorMin},
+                                                        {"anchorMax", r.anchorMax},
+                                                        {"pivot", r.pivot},
+                                                        {"anchoredPosition", r.anchoredPosition},
+                                                        {"sizeDelta", r.sizeDelta}};
+      for (const auto& [key, value] : values) {
+        w.Key(key);
+        WriteFloats(w, {value.x, value.y});
+      }
+      w.EndObject();
+    }
     w.EndObject();
   }
   w.Key("components");

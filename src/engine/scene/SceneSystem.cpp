@@ -8,6 +8,7 @@
 #include "engine/content/AssetSystem.h"
 #include "engine/content/FieldReader.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
@@ -80,14 +81,28 @@ class TreeBuilder final : public FieldResolver {
 
   GameObject* Build(const ObjectDescription& d, Transform* parent, bool worldPositionStays,
                     const std::string& path) {
-    GameObject* object = GameObject::Create(d.name);
+    const auto kind =
+        d.transform.rect ? GameObject::TransformKind::Rect : GameObject::TransformKind::Plain;
+    GameObject* object = GameObject::Create(d.name, kind);
     object->SetActive(false);
     if (path == d.name) tops_.push_back(object);  // a top: destroyed if the build fails
     Transform* t = object->GetTransform();
     if (parent != nullptr && !worldPositionStays) t->SetParent(parent, false);
-    t->SetLocalPosition(d.transform.position);
     t->SetLocalRotation(d.transform.rotation);
     t->SetLocalScale(d.transform.scale);
+    if (d.transform.rect) {
+      auto* rt = static_cast<RectTransform*>(t);
+      const RectDescription& r = *d.transform.rect;
+      rt->SetAnchorMin(r.anchorMin);
+      rt->SetAnchorMax(r.anchorMax);
+      rt->SetPivot(r.pivot);
+      rt->SetSizeDelta(r.sizeDelta);
+      rt->SetAnchoredPosition(r.anchoredPosition);
+      const Vector3 at = rt->LocalPosition();
+      rt->SetLocalPosition({at.x, at.y, d.transform.position.z});
+    } else {
+      t->SetLocalPosition(d.transform.position);
+    }
     if (parent != nullptr && worldPositionStays) t->SetParent(parent, true);
     for (const ComponentDescription& c : d.components) {
       Component* component = TypeRegistry::Add(c.type, *object);
