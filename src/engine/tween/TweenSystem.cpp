@@ -55,13 +55,14 @@ Tween TweenSystem::To(Transform& target, TweenProperty property, TweenValue end,
                                 "' needs a RectTransform");
   }
   Slot s;
+  Cold c;
   SetTarget(s, &target);
   s.property = property;
-  s.components = static_cast<uint8_t>(ComponentsOf(property));
-  s.to = end;
+  c.components = static_cast<uint8_t>(ComponentsOf(property));
+  c.to = end;
   s.duration = duration;
   s.flags = kWatched;
-  return New(s);
+  return New(s, c);
 }
 
 Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
@@ -71,31 +72,35 @@ Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
   if (from == nullptr && !get)
     throw std::invalid_argument("a custom tween needs a start value or a getter");
   Slot s;
+  Cold c;
   s.property = TweenProperty::Custom;
   s.flags |= kCustom;
-  s.components = static_cast<uint8_t>(components < 1 ? 1 : components > 4 ? 4 : components);
-  s.to = end;
+  c.components = static_cast<uint8_t>(components < 1 ? 1 : components > 4 ? 4 : components);
+  c.to = end;
   s.duration = duration;
   if (from != nullptr) {
-    s.from = *from;
+    c.from = *from;
     s.flags |= kHasFrom;
   }
   if (owner != nullptr) {
     SetTarget(s, owner);
     s.flags |= kWatched;
   }
-  Tween tween = New(s);
+  Tween tween = New(s, c);
   Hooks& hooks = HooksOf(tween);
   hooks.get = std::move(get);
   hooks.set = std::move(set);
   return tween;
 }
 
-Tween TweenSystem::New(Slot slot) {
+Tween TweenSystem::New(const Slot& given, const Cold& givenCold) {
+  Slot slot = given;
+  Cold cold = givenCold;
   // A duration that is not a positive number ends at the first update.
   if (!(slot.duration > 0) || !std::isfinite(slot.duration)) slot.duration = 0;
-  Cold cold;
   cold.serial = NextSerial();
+  slot.from0 = cold.from.v[0];
+  slot.to0 = cold.to.v[0];
   uint32_t index;
   if (freeHead_ != UINT32_MAX) {
     index = freeHead_;
@@ -112,6 +117,11 @@ Tween TweenSystem::New(Slot slot) {
   return Tween(index, cold.serial);
 }
 
+void TweenSystem::SetFrom(uint32_t index, const TweenValue& from) {
+  cold_[index].from = from;
+  slots_[index].from0 = from.v[0];
+}
+
 void TweenSystem::SetTarget(Slot& s, Object* target) {
   s.targetSlot = target != nullptr ? target->Slot() : 0;
   s.targetSerial = target != nullptr ? target->Serial() : 0;
@@ -126,7 +136,7 @@ Object* TweenSystem::TargetOf(const Slot& s) {
 void TweenSystem::SetCompletedLoops(uint32_t index, int32_t loops) {
   cold_[index].completedLoops = loops;
   Slot& s = slots_[index];
-  const bool reversed = s.loopType == LoopType::Yoyo && (loops & 1);
+  const bool reversed = cold_[index].loopType == LoopType::Yoyo && (loops & 1);
   s.flags = reversed ? static_cast<uint16_t>(s.flags | kReversed)
                      : static_cast<uint16_t>(s.flags & ~kReversed);
 }
@@ -138,19 +148,21 @@ TweenSystem::Slot* TweenSystem::Resolve(const Tween& tween) {
   return !(s.flags & (kEnded | kFree)) ? &s : nullptr;
 }
 
-// Inlined into the per-frame pass, where it is most of the work.
-[[gnu::always_inline]] inline void TweenSystem::WriteTransform(Transform& t, const Slot& s,
+// Inlined into the per-frame pass, where it is most of the work. `from` and `to` hold as many
+// components as the property has.
+[[gnu::always_inline]] inline void TweenSystem::WriteTransform(Transform& t, TweenProperty property,
+                                                               const float* from, const float* to,
                                                                float e) {
-  const auto at = [&s, e](int c) { return s.from.v[c] + (s.to.v[c] - s.from.v[c]) * e; };
-  switch (s.property) {
+  const auto at = [from, to, e](int c) { return from[c] + (to[c] - from[c]) * e; };
+  switch (property) {
     case TweenProperty::AnchoredX:
     case TweenProperty::AnchoredY:
     case TweenProperty::AnchoredXY: {
       auto& r = static_cast<RectTransform&>(t);
       Vector2 p = r.AnchoredPosition();
-      if (s.property == TweenProperty::AnchoredXY) {
+      if (property == TweenProperty::AnchoredXY) {
         p = {at(0), at(1)};
-      } else if (s.property == TweenProperty::AnchoredX) {
+      } else if (property == TweenProperty::AnchoredX) {
         p.x = at(0);
       } else {
         p.y = at(0);
@@ -162,11 +174,11 @@ TweenSystem::Slot* TweenSystem::Resolve(const Tween& tween) {
     case TweenProperty::LocalY:
     case TweenProperty::LocalXY: {
       Vector3 p = t.LocalPosition();
-      if (s.property == TweenProperty::LocalY) {
+      if (property == TweenProperty::LocalY) {
         p.y = at(0);
       } else {
         p.x = at(0);
-        if (s.property == TweenProperty::LocalXY) p.y = at(1);
+        if (property == TweenProperty::LocalXY) p.y = at(1);
       }
       t.SetLocalPosition(p);
       break;
@@ -205,7 +217,12 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
         s.elapsed += step;
         float progress = s.elapsed / s.duration;
         if (flags & kReversed) progress = 1 - progress;
-        WriteTransform(*static_cast<Transform*>(target), s, Evaluate(s.ease, progress));
+        // One-number properties need only the hot copies of their values.
+        const bool one = ComponentsOf(s.property) == 1;
+        const float* from = one ? &s.from0 : cold_[i].from.v;
+        const float* to = one ? &s.to0 : cold_[i].to.v;
+        WriteTransform(*static_cast<Transform*>(target), s.property, from, to,
+                       Evaluate(s.ease, progress));
         if (flags & kHasOnUpdate) Fire(i, Event::Update);
         continue;
       }
@@ -272,7 +289,7 @@ void TweenSystem::Begin(uint32_t index) {
   Slot& s = slots_[index];
   s.flags |= kStarted;
   if (!(s.flags & kHasFrom)) {
-    s.from = Read(index);
+    SetFrom(index, Read(index));
     slots_[index].flags |= kHasFrom;
   }
   Fire(index, Event::Start);
@@ -283,8 +300,9 @@ bool TweenSystem::Apply(uint32_t index, float progress) {
   if (s.flags & kReversed) progress = 1 - progress;
   const float e = Evaluate(s.ease, progress);
   TweenValue v;
-  for (int c = 0; c < s.components; ++c)
-    v.v[c] = s.from.v[c] + (s.to.v[c] - s.from.v[c]) * e;
+  const Cold& c = cold_[index];
+  for (int k = 0; k < c.components; ++k)
+    v.v[k] = c.from.v[k] + (c.to.v[k] - c.from.v[k]) * e;
   return Write(index, v);
 }
 
@@ -307,9 +325,8 @@ bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
     End(index, false);
     return false;
   }
-  Slot direct = s;  // the value is already eased: write it as progress 1 from it to itself
-  direct.to = value;
-  WriteTransform(*static_cast<Transform*>(object), direct, 1);
+  // The value is already eased: written as the end of a step from itself to itself.
+  WriteTransform(*static_cast<Transform*>(object), s.property, value.v, value.v, 1);
   return true;
 }
 
@@ -508,10 +525,10 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetLoops(int count, LoopType type) {
-  if (auto* s = TweenSystem::LiveSlot(*this)) {
+  if (TweenSystem::LiveSlot(*this) != nullptr) {
     TweenSystem& system = *TweenSystem::Find();
     system.cold_[slot_].loops = count < 0 ? -1 : count == 0 ? 1 : count;
-    s->loopType = type;
+    system.cold_[slot_].loopType = type;
     system.SetCompletedLoops(slot_, system.cold_[slot_].completedLoops);
   }
   return *this;

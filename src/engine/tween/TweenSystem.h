@@ -89,26 +89,27 @@ class TweenSystem {
     kReversed = 2048,  // the current loop runs backwards (odd loops of a yoyo)
     kCustom = 4096,    // writes through a setter
   };
-  // What the per-frame pass reads of every tween, in one cache line.
-  struct alignas(64) Slot {
+  // What the per-frame pass reads of every tween: half a cache line.
+  struct alignas(32) Slot {
     uint16_t flags = 0;
     Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
     TweenProperty property = TweenProperty::Custom;
-    uint8_t components = 1;
-    float elapsed = 0, duration = 0;
     // The transform, or the custom tween's owner, as a handle (slot and serial) resolved in the
     // Player's object table; serial 0: none.
     uint32_t targetSlot = 0;
     uint64_t targetSerial = 0;
-    TweenValue from, to;
+    float elapsed = 0, duration = 0;
+    float from0 = 0, to0 = 0;  // the first component of the values in Cold
   };
   // The rest, by the same index.
   struct Cold {
     uint64_t serial = 0;  // 0: free
+    TweenValue from, to;
     float delay = 0, delayLeft = 0;
     int32_t loops = 1, completedLoops = 0;
     uint32_t nextFree = UINT32_MAX;
+    LoopType loopType = LoopType::Restart;
+    uint8_t components = 1;
   };
   // Kept apart from the hot slots, in a deque so that a callback running while another tween is
   // created (growing the table) is never moved.
@@ -126,15 +127,17 @@ class TweenSystem {
   static Slot* LiveSlot(const Tween& tween);
   static Hooks* LiveHooks(const Tween& tween);
   Hooks& HooksOf(const Tween& tween) { return hooks_[tween.slot_]; }
-  Tween New(Slot slot);
+  Tween New(const Slot& slot, const Cold& cold);
+  void SetFrom(uint32_t index, const TweenValue& from);
   // Counts loops and keeps kReversed in step with them.
   void SetCompletedLoops(uint32_t index, int32_t loops);
   void Advance(uint32_t index, float step);
   // Writes the value at eased progress of the current loop; false when the target is gone.
   bool Apply(uint32_t index, float progress);
   bool Write(uint32_t index, const TweenValue& value);
-  // Writes a transform field at eased progress e (the hot path of a running tween).
-  static void WriteTransform(Transform& t, const Slot& s, float e);
+  // Writes a transform field at eased progress e between two values.
+  static void WriteTransform(Transform& t, TweenProperty property, const float* from,
+                             const float* to, float e);
   TweenValue Read(uint32_t index);
   void Begin(uint32_t index);
   // Gives the tween its final value (a yoyo of an even count ends at the start) and completes it.
