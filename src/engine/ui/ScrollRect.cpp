@@ -1,15 +1,13 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
-#include <exception>
-#include <limits>
 
 #include "engine/content/FieldReader.h"
 #include "engine/events/PointerEventData.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
-#include "engine/player/Player.h"
 #include "engine/player/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
