@@ -69,7 +69,7 @@ TEST(HostRenderOptions, ScreenAndSnapshotAreParsedAndBadSizesRefused) {
 
 // The window output needs a display: without one the test runs itself again under a virtual
 // X server (xvfb-run), so it runs on a bare machine too.
-TEST(WindowOutput, AGameRunsInAWindowAndClosingEndsTheRunWithZero) {
+TEST(WindowOutput, AGameRunsInAWindowThatResizesAndClosesWithZero) {
   if (std::getenv("DISPLAY") == nullptr || std::string(std::getenv("DISPLAY")).empty()) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const int status = std::system(
@@ -98,6 +98,13 @@ TEST(WindowOutput, AGameRunsInAWindowAndClosingEndsTheRunWithZero) {
                               std::make_unique<engine::WindowOutput>("close test", 200, 300));
   player->Step();
   EXPECT_FALSE(player->QuitRequested());
+  // Resizing the window changes the screen (and so every canvas's size).
+  auto& output = dynamic_cast<engine::WindowOutput&>(render.Output());
+  SDL_SetWindowSize(output.Window(), 240, 320);
+  for (int i = 0; i < 20 && player->ScreenValues().width != 240; ++i)
+    player->Step();
+  EXPECT_EQ(player->ScreenValues().width, 240);
+  EXPECT_EQ(player->ScreenValues().height, 320);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
