@@ -56,6 +56,21 @@ TEST(UiHelloExample, AHeadlessRunWithoutASnapshotWritesNoPicture) {
   EXPECT_EQ(small.height, 640);
 }
 
+TEST(UiHelloExample, WithoutADisplayAWindowedRunSaysSoAndRunsHeadless) {
+  // SDL would fall back to a window nobody sees; the host must not count that as a display.
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const auto run = orvo::test::RunOrvo("run '" + kExample.string() + "' --loose --frames 2");
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("orvo: no display to open a window on; running headless"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(HostRenderOptions, ScreenAndSnapshotAreParsedAndBadSizesRefused) {
   using orvo::host::ParseHostOptions;
   const auto o = ParseHostOptions({"run", "g", "--screen", "1080x2400", "--snapshot", "a.png"});
