@@ -266,6 +266,7 @@ void Debugger::Stop(lua_State* L, int firstLevel, const std::string& reason,
   {
     rapidjson::StringBuffer buffer;
     Writer w(buffer);
+    w.StartObject();
     w.Key("reason");
     w.String(reason.c_str());
     w.Key("threadId");
@@ -278,8 +279,9 @@ void Debugger::Stop(lua_State* L, int firstLevel, const std::string& reason,
       w.Key("text");
       w.String(text.c_str());
     }
-    std::string members = buffer.GetString();
-    SendEvent("stopped", members);
+    w.EndObject();
+    const std::string object = buffer.GetString();
+    SendEvent("stopped", object.substr(1, object.size() - 2));
   }
   while (stopped_ && state_ != nullptr) {
     if (auto message = channel_.Wait(std::chrono::milliseconds(250))) Handle(*message);

@@ -49,10 +49,11 @@ local function functionsOf(root)
 end
 
 -- New functions share the old ones' upvalues by name (module locals keep their values); local
--- functions stay new, since they are code.
-local function carryState(old, fresh)
+-- functions stay new, since they are code. An upvalue holding a table of the new module that
+-- was patched into an old one (the module table itself, its classes) is pointed at the old one.
+local function carryState(oldFunctions, fresh, tables)
   local state = {}
-  for _, f in next, functionsOf(old) do
+  for _, f in next, oldFunctions do
     local i = 1
     while true do
       local name, x = getupvalue(f, i)
@@ -67,13 +68,17 @@ local function carryState(old, fresh)
       local name, x = getupvalue(f, i)
       if not name then break end
       local s = type(x) ~= 'function' and state[name]
-      if s then upvaluejoin(f, i, s[1], s[2]) end
+      if tables[x] then
+        setupvalue(f, i, tables[x])
+      elseif s then
+        upvaluejoin(f, i, s[1], s[2])
+      end
       i = i + 1
     end
   end
 end
 
-local function patch(old, fresh, undo, replaced)
+local function patch(old, fresh, undo, replaced, tables)
   local seen, pairsToDo = {}, {{old, fresh}}
   while #pairsToDo > 0 do
     local p = pairsToDo[#pairsToDo]
@@ -81,6 +86,7 @@ local function patch(old, fresh, undo, replaced)
     local o, n = p[1], p[2]
     if not seen[o] then
       seen[o] = true
+      tables[n] = o
       for k, v in next, n do
         local ov = rawget(o, k)
         if type(v) == 'function' then
@@ -151,9 +157,10 @@ return function(key, code, chunkName)
     retarget(replaced)
     return true
   end
-  carryState(old, fresh)
-  local undo = {}
-  patch(old, fresh, undo, replaced)
+  local oldFunctions = functionsOf(old)
+  local undo, tables = {}, {}
+  patch(old, fresh, undo, replaced, tables)
+  carryState(oldFunctions, fresh, tables)
   local hook = rawget(old, '__reload')
   if type(hook) == 'function' then
     local hookOk, hookErr = pcall(hook, fresh)

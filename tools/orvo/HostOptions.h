@@ -6,10 +6,10 @@
 
 #include "engine/player/Application.h"
 
+namespace orvo::host {
+
 // The debugger's port when --debug names none.
 inline constexpr int kDefaultDebugPort = 8172;
-
-namespace orvo::host {
 
 enum class Command { Run, Pack, HeapDiff, Help, Version };
 
