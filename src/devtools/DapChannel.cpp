@@ -23,8 +23,9 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Takes every whole message out of `pending`; false when the framing is broken.
-bool TakeMessages(std::string& pending, const std::function<void(std::string)>& deliver) {
+}  // namespace
+
+bool DapChannel::TakeFrames(std::string& pending, const std::function<void(std::string)>& deliver) {
   for (;;) {
     const size_t end = pending.find("\r\n\r\n");
     if (end == std::string::npos) return pending.size() < 4096;  // headers stay short
@@ -48,8 +49,6 @@ bool TakeMessages(std::string& pending, const std::function<void(std::string)>& 
     pending.erase(0, end + 4 + length);
   }
 }
-
-}  // namespace
 
 DapChannel::DapChannel(int port) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -140,7 +139,7 @@ bool DapChannel::ReadClient(std::string& pending) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
   pending.append(buffer, static_cast<size_t>(n));
-  return TakeMessages(pending, [this](std::string message) { Push(std::move(message)); });
+  return TakeFrames(pending, [this](std::string message) { Push(std::move(message)); });
 }
 
 void DapChannel::Push(std::string message) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ class DapChannel {
   ~DapChannel();
   DapChannel(const DapChannel&) = delete;
   DapChannel& operator=(const DapChannel&) = delete;
+
+  // Takes every whole frame out of `pending` (bytes as received) and hands each message to
+  // `deliver`; an incomplete frame stays. False when the framing is broken (a missing or bad
+  // Content-Length, a header section or a message too large).
+  static bool TakeFrames(std::string& pending, const std::function<void(std::string)>& deliver);
 
   int Port() const { return port_; }
   bool Connected() const;

@@ -42,6 +42,10 @@ class Debugger {
 
   int Port() const { return channel_.Port(); }
 
+  // Handles one message as if the client had sent it (the reader thread's messages go the same
+  // way). Anything that is not a request is ignored.
+  void HandleMessage(const std::string& json) { Handle(json); }
+
   // Handles the editor's requests until it has sent configurationDone (breakpoints are set
   // then), or `cancelled` says to stop waiting.
   void WaitForConfiguration(const std::function<bool()>& cancelled);

@@ -75,11 +75,14 @@ class OrvoProcess {
     return match.size() > 1 ? match[1].str() : match[0].str();
   }
 
-  // Waits for the program to end; its exit code (-1 when killed).
+  // Waits for the program to end and for the last of its output; its exit code (-1 when
+  // killed).
   int Wait() {
     int status = 0;
     waitpid(pid_, &status, 0);
     exited_ = true;
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return closed_; });
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
