@@ -8,11 +8,8 @@
 #include <cstdio>
 #include <lua.hpp>
 
-#include "engine/object/Object.h"
 #include "engine/player/Player.h"
-#include "lua/ClassInfo.h"
 #include "lua/LuaState.h"
-#include "lua/Stack.h"
 
 namespace orvo::devtools {
 namespace {
@@ -20,11 +17,7 @@ namespace {
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
 constexpr const char* kSelfKey = "orvo.debugger";
-constexpr const char* kValuesKey = "orvo.debugger.values";
 constexpr const char* kThreadsKey = "orvo.debugger.threads";
-constexpr const char* kEnvKey = "orvo.debugger.env";
-constexpr int kMaxChildren = 2000;
-constexpr size_t kMaxString = 400;
 
 // Coroutines are listed as threads: create and wrap note every coroutine in a weak table.
 constexpr const char* kThreadScript = R"LUA(
@@ -42,16 +35,6 @@ end
 coroutine.wrap = function(f)
   local co = coroutine.create(f)
   return function(...) return pass(resume(co, ...)) end
-end
-)LUA";
-
-// An evaluation's environment: the frame's variables first, then the globals. Assignments to a
-// frame variable land in `vals` and are written back to the frame afterwards.
-constexpr const char* kEnvScript = R"LUA(
-return function(vals, has, G)
-  return setmetatable({}, {
-    __index = function(_, k) if has[k] then return vals[k] end return G[k] end,
-    __newindex = function(_, k, v) if has[k] then vals[k] = v else G[k] = v end end})
 end
 )LUA";
 
@@ -86,14 +69,12 @@ Debugger::Debugger(lua::LuaState& state, Options options)
       main_(state.L()),
       caller_(state.CallerThread()),
       channel_(options.port),
-      sources_(std::move(options.luaFolders)) {
+      sources_(std::move(options.luaFolders)),
+      values_(main_, sources_),
+      work_(values_.Work()) {
   lua_State* L = main_;
-  work_ = lua_newthread(L);
-  lua_setfield(L, LUA_REGISTRYINDEX, "orvo.debugger.work");
   lua_pushlightuserdata(L, this);
   lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
-  lua_newtable(L);
-  lua_setfield(L, LUA_REGISTRYINDEX, kValuesKey);
   // Weak keys: a listed coroutine is still collected when the game drops it.
   lua_newtable(L);
   lua_newtable(L);
@@ -107,11 +88,6 @@ Debugger::Debugger(lua::LuaState& state, Options options)
     lua_pcall(L, 1, 0, 0) == 0 ? void() : lua_pop(L, 1);
   } else {
     lua_pop(L, 2);
-  }
-  if (luaL_loadstring(L, kEnvScript) == 0 && lua_pcall(L, 0, 1, 0) == 0) {
-    lua_setfield(L, LUA_REGISTRYINDEX, kEnvKey);
-  } else {
-    lua_pop(L, 1);
   }
   state.SetErrorObserver(
       [this](lua_State* thread, const char* message) { OnError(thread, message); });
@@ -183,10 +159,10 @@ bool Debugger::BreakpointHit(lua_State* L, lua_Debug* ar) {
   const auto found = chunk->second.find(ar->currentline);
   if (found == chunk->second.end()) return false;
   Breakpoint& bp = found->second;
-  const Frame frame{L, 0};
+  const ValueInspector::Frame frame{L, 0};
   if (!bp.condition.empty()) {
     const int top = lua_gettop(work_);
-    const std::string error = EvaluateIn(&frame, bp.condition);
+    const std::string error = values_.EvaluateIn(&frame, bp.condition);
     const bool holds = error.empty() && lua_toboolean(work_, -1);
     lua_settop(work_, top);
     if (!error.empty()) Output("breakpoint condition '" + bp.condition + "': " + error + "\n");
@@ -223,7 +199,7 @@ bool Debugger::BreakpointHit(lua_State* L, lua_Debug* ar) {
 // "x is {x}, next {t.n + 1}": each braced expression is evaluated in the frame.
 std::string Debugger::LogText(lua_State* L, const std::string& message) {
   std::string out;
-  const Frame frame{L, 0};
+  const ValueInspector::Frame frame{L, 0};
   for (size_t i = 0; i < message.size();) {
     const size_t open = message.find('{', i);
     const size_t close = open == std::string::npos ? open : message.find('}', open);
@@ -233,8 +209,9 @@ std::string Debugger::LogText(lua_State* L, const std::string& message) {
     }
     out += message.substr(i, open - i);
     const int top = lua_gettop(work_);
-    const std::string error = EvaluateIn(&frame, message.substr(open + 1, close - open - 1));
-    out += error.empty() ? Text(-1) : "<" + error + ">";
+    const std::string error =
+        values_.EvaluateIn(&frame, message.substr(open + 1, close - open - 1));
+    out += error.empty() ? values_.Text(-1) : "<" + error + ">";
     lua_settop(work_, top);
     i = close + 1;
   }
@@ -292,13 +269,7 @@ void Debugger::Stop(lua_State* L, int firstLevel, const std::string& reason,
 void Debugger::Resume() {
   stopped_ = false;
   stoppedThread_ = nullptr;
-  frames_.clear();
-  containers_.clear();
-  pinned_ = 0;
-  if (state_ != nullptr) {
-    lua_newtable(main_);
-    lua_setfield(main_, LUA_REGISTRYINDEX, kValuesKey);
-  }
+  if (state_ != nullptr) values_.Clear();
   UpdateHook();
 }
 
@@ -583,7 +554,7 @@ lua_State* Debugger::ThreadOf(int id) {
     if (lua_tointeger(work_, -1) == id && lua_isthread(work_, -2)) {
       found = lua_tothread(work_, -2);
       lua_pushvalue(work_, -2);
-      Pin(-1);  // kept alive while it is being looked at
+      values_.Pin(-1);  // kept alive while it is being looked at
       lua_pop(work_, 1);
     }
     lua_pop(work_, 1);
@@ -659,7 +630,7 @@ std::string Debugger::StackTrace(Request& request) {
   for (int level = first; lua_getstack(thread, level, &ar) != 0; ++level, ++total) {
     if (total < start || (levels > 0 && total >= start + levels)) continue;
     lua_getinfo(thread, "Snl", &ar);
-    frames_.push_back({thread, level});
+    const int frameId = values_.AddFrame({thread, level});
     std::string name = ar.name != nullptr                    ? ar.name
                        : std::string_view(ar.what) == "main" ? "main chunk"
                                                              : "?";
@@ -667,7 +638,7 @@ std::string Debugger::StackTrace(Request& request) {
     if (isC) name = "[C] " + name;
     b.StartObject();
     b.Key("id");
-    b.Int(static_cast<int>(frames_.size()));
+    b.Int(frameId);
     b.Key("name");
     b.String(name.c_str());
     b.Key("line");
@@ -700,471 +671,83 @@ std::string Debugger::StackTrace(Request& request) {
 
 std::string Debugger::Scopes(Request& request) {
   if (!stopped_) return "the game is not stopped";
-  const int frame = request.Int("frameId") - 1;
-  if (frame < 0 || frame >= static_cast<int>(frames_.size())) return "no such frame";
+  const auto scopes = values_.Scopes(request.Int("frameId"));
+  if (scopes.empty()) return "no such frame";
   Writer& b = request.body;
   b.Key("scopes");
   b.StartArray();
-  auto scope = [&](const char* name, Container container, bool expensive) {
-    containers_.push_back(container);
+  for (const auto& [name, reference] : scopes) {
     b.StartObject();
     b.Key("name");
-    b.String(name);
+    b.String(name.c_str());
     b.Key("variablesReference");
-    b.Int(static_cast<int>(containers_.size()));
+    b.Int(reference);
     b.Key("expensive");
-    b.Bool(expensive);
+    b.Bool(name == "Globals");
     b.EndObject();
-  };
-  scope("Locals", {Container::Kind::Locals, frame, 0}, false);
-  scope("Upvalues", {Container::Kind::Upvalues, frame, 0}, false);
-  lua_pushvalue(work_, LUA_GLOBALSINDEX);
-  const int globals = Pin(-1);
-  lua_pop(work_, 1);
-  scope("Globals", {Container::Kind::Value, 0, globals}, true);
+  }
   b.EndArray();
   return {};
 }
 
 // ---- values ---------------------------------------------------------------------------------
 
-int Debugger::Pin(int index) {
-  const int absolute = index < 0 ? lua_gettop(work_) + index + 1 : index;
-  lua_getfield(work_, LUA_REGISTRYINDEX, kValuesKey);
-  lua_pushvalue(work_, absolute);
-  lua_rawseti(work_, -2, ++pinned_);
-  lua_pop(work_, 1);
-  return pinned_;
-}
+namespace {
 
-// The text a log message shows: strings as they are, everything else as Render shows it.
-std::string Debugger::Text(int index) {
-  if (lua_type(work_, index) == LUA_TSTRING) return lua_tostring(work_, index);
-  return Render(index).value;
-}
-
-Debugger::Rendered Debugger::Render(int index) {
-  const int at = index < 0 ? lua_gettop(work_) + index + 1 : index;
-  Rendered r;
-  const int type = lua_type(work_, at);
-  r.type = lua_typename(work_, type);
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", lua_topointer(work_, at));
-  switch (type) {
-    case LUA_TNIL:
-      r.value = "nil";
-      break;
-    case LUA_TBOOLEAN:
-      r.value = lua_toboolean(work_, at) ? "true" : "false";
-      break;
-    case LUA_TNUMBER: {
-      lua_pushvalue(work_, at);
-      r.value = lua_tostring(work_, -1);
-      lua_pop(work_, 1);
-      break;
-    }
-    case LUA_TSTRING: {
-      size_t n = 0;
-      const char* s = lua_tolstring(work_, at, &n);
-      std::string text(s, std::min(n, kMaxString));
-      r.value = "\"";
-      for (const char c : text) {
-        if (c == '"' || c == '\\') r.value += '\\';
-        if (c == '\n') {
-          r.value += "\\n";
-          continue;
-        }
-        r.value += c;
-      }
-      r.value += n > kMaxString ? "\"..." : "\"";
-      break;
-    }
-    case LUA_TTABLE: {
-      const size_t length = lua_objlen(work_, at);
-      r.value = length > 0 ? "table (#" + std::to_string(length) + ")" : "table";
-      r.value += std::string(" ") + address;
-      lua_pushnil(work_);
-      const bool empty = lua_next(work_, at) == 0;
-      if (!empty) lua_pop(work_, 2);
-      const bool meta = lua_getmetatable(work_, at) != 0;
-      if (meta) lua_pop(work_, 1);
-      if (!empty || meta) {
-        containers_.push_back({Container::Kind::Value, 0, Pin(at)});
-        r.reference = static_cast<int>(containers_.size());
-      }
-      break;
-    }
-    case LUA_TFUNCTION: {
-      lua_Debug ar;
-      lua_pushvalue(work_, at);
-      lua_getinfo(work_, ">S", &ar);
-      if (std::string_view(ar.what) == "C") {
-        r.value = std::string("C function ") + address;
-      } else {
-        const std::optional<std::string> file =
-            ar.source[0] == '@' ? sources_.FileOf(ar.source) : std::nullopt;
-        r.value = "function " + (file ? *file : std::string(ar.short_src)) + ":" +
-                  std::to_string(ar.linedefined);
-      }
-      break;
-    }
-    case LUA_TUSERDATA: {
-      const lua::BoxHeader* box = lua::ToBox(work_, at);
-      if (box == nullptr) {
-        r.value = std::string("userdata ") + address;
-        break;
-      }
-      r.type = box->cls->path;
-      if (box->kind == lua::BoxHeader::Kind::Object) {
-        const engine::Object* object = lua::Resolve(static_cast<const lua::ObjectBox*>(box));
-        r.value = object == nullptr ? box->cls->path + " (destroyed)"
-                                    : box->cls->path + " \"" + object->Name() + "\"";
-        if (object != nullptr) {
-          containers_.push_back({Container::Kind::Value, 0, Pin(at)});
-          r.reference = static_cast<int>(containers_.size());
-        }
-      } else {
-        r.value = box->cls->path;
-      }
-      break;
-    }
-    case LUA_TTHREAD:
-      r.value = std::string("coroutine ") + address;
-      break;
-    default:
-      r.value = r.type;
+void WriteVariable(Writer& b, const ValueInspector::Variable& v, const char* valueKey) {
+  b.StartObject();
+  if (!v.name.empty()) {
+    b.Key("name");
+    b.String(v.name.c_str(), static_cast<rapidjson::SizeType>(v.name.size()));
   }
-  return r;
+  b.Key(valueKey);
+  b.String(v.value.c_str(), static_cast<rapidjson::SizeType>(v.value.size()));
+  b.Key("type");
+  b.String(v.type.c_str());
+  b.Key("variablesReference");
+  b.Int(v.reference);
+  b.EndObject();
 }
+
+// The members of a variable as a response body's members ({"result": ..., "type": ...}).
+void WriteValueMembers(Writer& b, const ValueInspector::Variable& v, const char* valueKey) {
+  b.Key(valueKey);
+  b.String(v.value.c_str(), static_cast<rapidjson::SizeType>(v.value.size()));
+  b.Key("type");
+  b.String(v.type.c_str());
+  b.Key("variablesReference");
+  b.Int(v.reference);
+}
+
+}  // namespace
 
 std::string Debugger::Variables(Request& request) {
-  const int reference = request.Int("variablesReference") - 1;
-  if (reference < 0 || reference >= static_cast<int>(containers_.size()))
-    return "no such variables reference (the game has run on since)";
-  const Container container = containers_[static_cast<size_t>(reference)];
+  const auto children = values_.Children(request.Int("variablesReference"));
+  if (!children) return "no such variables reference (the game has run on since)";
   Writer& b = request.body;
   b.Key("variables");
   b.StartArray();
-  auto variable = [&](const std::string& name, int valueIndex) {
-    const Rendered r = Render(valueIndex);
-    b.StartObject();
-    b.Key("name");
-    b.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
-    b.Key("value");
-    b.String(r.value.c_str(), static_cast<rapidjson::SizeType>(r.value.size()));
-    b.Key("type");
-    b.String(r.type.c_str());
-    b.Key("variablesReference");
-    b.Int(r.reference);
-    b.EndObject();
-  };
-  const int top = lua_gettop(work_);
-  if (container.kind != Container::Kind::Value) {
-    const Frame frame = frames_[static_cast<size_t>(container.frame)];
-    lua_Debug ar;
-    if (lua_getstack(frame.thread, frame.level, &ar) == 0) return "the frame is gone";
-    if (container.kind == Container::Kind::Locals) {
-      for (int n = 1;; ++n) {
-        const char* name = lua_getlocal(frame.thread, &ar, n);
-        if (name == nullptr) break;
-        lua_xmove(frame.thread, work_, 1);
-        if (name[0] != '(') variable(name, -1);
-        lua_settop(work_, top);
-      }
-    } else {
-      lua_getinfo(frame.thread, "f", &ar);
-      lua_xmove(frame.thread, work_, 1);
-      const int function = lua_gettop(work_);
-      for (int n = 1;; ++n) {
-        const char* name = lua_getupvalue(work_, function, n);
-        if (name == nullptr) break;
-        variable(*name ? name : "?", -1);
-        lua_pop(work_, 1);
-      }
-    }
-  } else {
-    lua_getfield(work_, LUA_REGISTRYINDEX, kValuesKey);
-    lua_rawgeti(work_, -1, container.slot);
-    const int value = lua_gettop(work_);
-    if (lua_type(work_, value) == LUA_TTABLE) {
-      // Array entries first in order, then the other keys sorted by name.
-      struct Entry {
-        bool array;
-        double number;
-        std::string name;
-        int key;
-      };
-      std::vector<Entry> entries;
-      lua_newtable(work_);
-      const int keys = lua_gettop(work_);
-      lua_pushnil(work_);
-      int count = 0;
-      while (lua_next(work_, value) != 0 && count < kMaxChildren) {
-        lua_pop(work_, 1);
-        lua_pushvalue(work_, -1);
-        lua_rawseti(work_, keys, ++count);
-        Entry e{lua_type(work_, -1) == LUA_TNUMBER, lua_tonumber(work_, -1), {}, count};
-        if (lua_type(work_, -1) == LUA_TSTRING) {
-          e.name = lua_tostring(work_, -1);
-        } else if (e.array) {
-          lua_pushvalue(work_, -1);
-          e.name = "[" + std::string(lua_tostring(work_, -1)) + "]";
-          lua_pop(work_, 1);
-        } else {
-          e.name = "[" + Render(-1).value + "]";
-        }
-        entries.push_back(std::move(e));
-      }
-      if (count >= kMaxChildren) lua_pop(work_, 1);  // the key lua_next left
-      std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-        if (x.array != y.array) return x.array;
-        return x.array ? x.number < y.number : x.name < y.name;
-      });
-      for (const Entry& e : entries) {
-        lua_rawgeti(work_, keys, e.key);
-        lua_rawget(work_, value);
-        variable(e.name, -1);
-        lua_pop(work_, 1);
-      }
-      if (lua_getmetatable(work_, value)) {
-        variable("(metatable)", -1);
-        lua_pop(work_, 1);
-      }
-    } else if (const lua::BoxHeader* box = lua::ToBox(work_, value);
-               box != nullptr && box->kind == lua::BoxHeader::Kind::Object) {
-      if (const engine::Object* object = lua::Resolve(static_cast<const lua::ObjectBox*>(box))) {
-        lua_pushstring(work_, object->Name().c_str());
-        variable("name", -1);
-        lua_pushstring(work_, box->cls->path.c_str());
-        variable("type", -1);
-        lua_pushnumber(work_, static_cast<double>(object->InstanceId()));
-        variable("instanceId", -1);
-        lua_settop(work_, value);
-      }
-    }
-  }
-  lua_settop(work_, top);
+  for (const ValueInspector::Variable& v : *children)
+    WriteVariable(b, v, "value");
   b.EndArray();
   return {};
 }
 
-// ---- evaluate and set -----------------------------------------------------------------------
-
-std::string Debugger::EvaluateIn(const Frame* frame, const std::string& expression) {
-  const int base = lua_gettop(work_);
-  if (luaL_loadbuffer(work_, ("return " + expression).c_str(), expression.size() + 7, "=eval") !=
-      0) {
-    lua_pop(work_, 1);
-    if (luaL_loadbuffer(work_, expression.c_str(), expression.size(), "=eval") != 0) {
-      std::string error = lua_tostring(work_, -1);
-      lua_settop(work_, base);
-      return error;
-    }
-  }
-  const int chunk = lua_gettop(work_);
-  lua_Debug ar;
-  const bool inFrame = frame != nullptr && lua_getstack(frame->thread, frame->level, &ar) != 0;
-  lua_newtable(work_);  // vals
-  const int vals = lua_gettop(work_);
-  lua_newtable(work_);  // has
-  const int has = lua_gettop(work_);
-  std::vector<std::pair<std::string, int>> locals;  // name -> last local index of that name
-  if (inFrame) {
-    for (int n = 1;; ++n) {
-      const char* name = lua_getlocal(frame->thread, &ar, n);
-      if (name == nullptr) break;
-      lua_xmove(frame->thread, work_, 1);
-      if (name[0] == '(') {
-        lua_pop(work_, 1);
-        continue;
-      }
-      lua_setfield(work_, vals, name);
-      lua_pushboolean(work_, 1);
-      lua_setfield(work_, has, name);
-      auto it = std::find_if(locals.begin(), locals.end(),
-                             [name](const auto& l) { return l.first == name; });
-      if (it == locals.end()) {
-        locals.emplace_back(name, n);
-      } else {
-        it->second = n;
-      }
-    }
-    lua_getinfo(frame->thread, "f", &ar);
-    lua_xmove(frame->thread, work_, 1);
-    const int function = lua_gettop(work_);
-    for (int n = 1;; ++n) {
-      const char* name = lua_getupvalue(work_, function, n);
-      if (name == nullptr) break;
-      lua_getfield(work_, has, name);
-      const bool shadowed = lua_toboolean(work_, -1);
-      lua_pop(work_, 1);
-      if (shadowed || *name == '\0') {
-        lua_pop(work_, 1);
-        continue;
-      }
-      lua_setfield(work_, vals, name);
-      lua_pushboolean(work_, 1);
-      lua_setfield(work_, has, name);
-    }
-    lua_pop(work_, 1);
-  }
-  lua_getfield(work_, LUA_REGISTRYINDEX, kEnvKey);
-  lua_pushvalue(work_, vals);
-  lua_pushvalue(work_, has);
-  lua_pushvalue(work_, LUA_GLOBALSINDEX);
-  if (lua_pcall(work_, 3, 1, 0) != 0) {
-    std::string error = lua_tostring(work_, -1);
-    lua_settop(work_, base);
-    return error;
-  }
-  lua_setfenv(work_, chunk);
-  lua_pushvalue(work_, chunk);
-  if (lua_pcall(work_, 0, 1, 0) != 0) {
-    std::string error = lua_tostring(work_, -1) ? lua_tostring(work_, -1) : "error";
-    lua_settop(work_, base);
-    return error;
-  }
-  // Assignments to the frame's locals go back into the frame.
-  if (inFrame && lua_getstack(frame->thread, frame->level, &ar) != 0) {
-    for (const auto& [name, n] : locals) {
-      lua_getfield(work_, vals, name.c_str());
-      lua_xmove(work_, frame->thread, 1);
-      lua_setlocal(frame->thread, &ar, n);
-    }
-    lua_getinfo(frame->thread, "f", &ar);
-    lua_xmove(frame->thread, work_, 1);
-    const int function = lua_gettop(work_);
-    for (int n = 1;; ++n) {
-      const char* name = lua_getupvalue(work_, function, n);
-      if (name == nullptr) break;
-      lua_pop(work_, 1);
-      if (*name == '\0' || std::any_of(locals.begin(), locals.end(),
-                                       [name](const auto& l) { return l.first == name; }))
-        continue;
-      lua_getfield(work_, vals, name);
-      lua_setupvalue(work_, function, n);
-    }
-    lua_pop(work_, 1);
-  }
-  // Leave only the result.
-  lua_replace(work_, base + 1);
-  lua_settop(work_, base + 1);
-  return {};
-}
-
 std::string Debugger::Evaluate(Request& request) {
-  const std::string expression = request.String("expression");
-  const int frameIndex = request.Int("frameId") - 1;
-  const Frame* frame = stopped_ && frameIndex >= 0 && frameIndex < static_cast<int>(frames_.size())
-                           ? &frames_[static_cast<size_t>(frameIndex)]
-                           : nullptr;
-  const int top = lua_gettop(work_);
-  const std::string error = EvaluateIn(frame, expression);
-  if (!error.empty()) return error;
-  const Rendered r = Render(-1);
-  lua_settop(work_, top);
-  Writer& b = request.body;
-  b.Key("result");
-  b.String(r.value.c_str(), static_cast<rapidjson::SizeType>(r.value.size()));
-  b.Key("type");
-  b.String(r.type.c_str());
-  b.Key("variablesReference");
-  b.Int(r.reference);
+  const ValueInspector::Frame* frame =
+      stopped_ ? values_.FindFrame(request.Int("frameId")) : nullptr;
+  const ValueInspector::Result r = values_.Evaluate(frame, request.String("expression"));
+  if (!r.error.empty()) return r.error;
+  WriteValueMembers(request.body, r.value, "result");
   return {};
 }
 
 std::string Debugger::SetVariable(Request& request) {
   if (!stopped_) return "the game is not stopped";
-  const int reference = request.Int("variablesReference") - 1;
-  if (reference < 0 || reference >= static_cast<int>(containers_.size()))
-    return "no such variables reference";
-  const Container container = containers_[static_cast<size_t>(reference)];
-  const std::string name = request.String("name");
-  const Frame* frame = container.kind == Container::Kind::Value
-                           ? nullptr
-                           : &frames_[static_cast<size_t>(container.frame)];
-  const int top = lua_gettop(work_);
-  std::string error = EvaluateIn(frame, request.String("value"));
-  if (!error.empty()) return error;
-  const int value = lua_gettop(work_);
-  bool done = false;
-  if (container.kind != Container::Kind::Value) {
-    lua_Debug ar;
-    if (lua_getstack(frame->thread, frame->level, &ar) == 0) return "the frame is gone";
-    if (container.kind == Container::Kind::Locals) {
-      int index = 0;
-      for (int n = 1;; ++n) {
-        const char* local = lua_getlocal(frame->thread, &ar, n);
-        if (local == nullptr) break;
-        lua_pop(frame->thread, 1);
-        if (name == local) index = n;
-      }
-      if (index > 0) {
-        lua_pushvalue(work_, value);
-        lua_xmove(work_, frame->thread, 1);
-        lua_setlocal(frame->thread, &ar, index);
-        done = true;
-      }
-    } else {
-      lua_getinfo(frame->thread, "f", &ar);
-      lua_xmove(frame->thread, work_, 1);
-      const int function = lua_gettop(work_);
-      for (int n = 1; !done; ++n) {
-        const char* upvalue = lua_getupvalue(work_, function, n);
-        if (upvalue == nullptr) break;
-        lua_pop(work_, 1);
-        if (name == upvalue) {
-          lua_pushvalue(work_, value);
-          lua_setupvalue(work_, function, n);
-          done = true;
-        }
-      }
-    }
-  } else {
-    lua_getfield(work_, LUA_REGISTRYINDEX, kValuesKey);
-    lua_rawgeti(work_, -1, container.slot);
-    const int table = lua_gettop(work_);
-    if (lua_type(work_, table) == LUA_TTABLE) {
-      lua_pushnil(work_);
-      while (!done && lua_next(work_, table) != 0) {
-        lua_pop(work_, 1);
-        std::string keyName;
-        if (lua_type(work_, -1) == LUA_TSTRING) {
-          keyName = lua_tostring(work_, -1);
-        } else if (lua_type(work_, -1) == LUA_TNUMBER) {
-          lua_pushvalue(work_, -1);
-          keyName = "[" + std::string(lua_tostring(work_, -1)) + "]";
-          lua_pop(work_, 1);
-        }
-        if (keyName == name) {
-          lua_pushvalue(work_, -1);
-          lua_pushvalue(work_, value);
-          lua_settable(work_, table);
-          done = true;
-          lua_pop(work_, 1);
-        }
-      }
-      if (!done) {  // a new field
-        lua_pushstring(work_, name.c_str());
-        lua_pushvalue(work_, value);
-        lua_settable(work_, table);
-        done = true;
-      }
-    }
-  }
-  if (!done) {
-    lua_settop(work_, top);
-    return "no variable '" + name + "' here";
-  }
-  const Rendered r = Render(value);
-  lua_settop(work_, top);
-  Writer& b = request.body;
-  b.Key("value");
-  b.String(r.value.c_str(), static_cast<rapidjson::SizeType>(r.value.size()));
-  b.Key("type");
-  b.String(r.type.c_str());
-  b.Key("variablesReference");
-  b.Int(r.reference);
+  const ValueInspector::Result r = values_.Assign(request.Int("variablesReference"),
+                                                  request.String("name"), request.String("value"));
+  if (!r.error.empty()) return r.error;
+  WriteValueMembers(request.body, r.value, "value");
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "devtools/DapChannel.h"
 #include "devtools/SourceMap.h"
+#include "devtools/ValueInspector.h"
 
 struct lua_State;
 struct lua_Debug;
@@ -65,20 +66,6 @@ class Debugger {
     std::string logMessage;
     int hits = 0;
   };
-  struct Frame {
-    lua_State* thread;
-    int level;
-  };
-  struct Container {
-    enum class Kind { Locals, Upvalues, Value } kind;
-    int frame = 0;  // Locals, Upvalues: index in frames_
-    int slot = 0;   // Value: index in the pinned values
-  };
-  struct Rendered {
-    std::string value;
-    std::string type;
-    int reference = 0;
-  };
   enum class Step { None, In, Over, Out };
 
   static void LineHook(lua_State* L, lua_Debug* ar);
@@ -107,24 +94,18 @@ class Debugger {
   void SendEvent(const std::string& event, const std::string& bodyMembers);
   void Output(const std::string& text);
 
-  // Values: pinned in a registry table while stopped, so their references stay valid.
-  int Pin(int index);
-  Rendered Render(int index);
-  std::string Text(int index);
   int ThreadId(lua_State* thread);
   lua_State* ThreadOf(int id);
   int Depth(lua_State* thread) const;
-  // Evaluates `expression` with the frame's locals and upvalues visible (globals when frame is
-  // null); leaves the first result on the work thread. Returns an error message or empty.
-  std::string EvaluateIn(const Frame* frame, const std::string& expression);
   std::string LogText(lua_State* L, const std::string& message);
 
   lua::LuaState* state_;
   lua_State* main_;
   lua_State* caller_;
-  lua_State* work_ = nullptr;  // the thread the debugger pushes and evaluates on
   DapChannel channel_;
   SourceMap sources_;
+  ValueInspector values_;
+  lua_State* work_;  // the inspector's thread, which the debugger pushes on too
   int seq_ = 1;
   bool configured_ = false;
   bool breakOnErrors_ = true;
@@ -144,9 +125,6 @@ class Debugger {
   lua_State* stoppedThread_ = nullptr;
   int firstLevel_ = 0;
   std::string stopText_;
-  std::vector<Frame> frames_;
-  std::vector<Container> containers_;
-  int pinned_ = 0;
   int nextThreadId_ = 2;
 };
 

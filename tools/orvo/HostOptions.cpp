@@ -156,7 +156,7 @@ Options of run:
                       (loose-file mode)
   --debug [PORT]      serve the debugger (Debug Adapter Protocol) on 127.0.0.1:PORT
                       (default 8172; 0 picks a free port, printed on standard error)
-  --debug-wait        with --debug: wait for the editor to connect before running main
+  --debug-wait        wait for the editor to connect before running main (implies --debug)
   --heap-snapshot F   write a heap snapshot (JSON) to F when the run ends
   -- args...          handed to the scripts as the global table arg
 
