@@ -61,7 +61,6 @@ struct Debugger::Request {
     const auto it = a.FindMember(name);
     return it != a.MemberEnd() && it->value.IsString() ? it->value.GetString() : std::string();
   }
-  bool Has(const char* name) const { return Args().HasMember(name); }
 };
 
 Debugger::Debugger(lua::LuaState& state, Options options)

@@ -49,6 +49,7 @@ Orvo.ForLua.startLuaLooper()
 constexpr int kStepLine = 5;   // counter = counter + 1
 constexpr int kLoopLine = 12;  // total = total + n
 constexpr int kErrorLine = 7;
+constexpr int kLoopCallLine = 8;  // logic.loop() in Update
 
 std::string Canonical(const fs::path& p) {
   return fs::weakly_canonical(p).string();
@@ -194,6 +195,19 @@ TEST(DebuggerTest, BreakpointLocalsUpvalueStepsEvaluateAndContinueToTheEnd) {
   EXPECT_LE(line, 6);
   // The value x was set to reached the caller: 100 + 11.
   EXPECT_EQ(s.Evaluate(id, "result"), "111");
+
+  // Over to the line that calls logic.loop, then into it.
+  for (int i = 0; i < 4 && line != kLoopCallLine; ++i) {
+    s.client->Body(s.client->Request("next", R"({"threadId":1})"));
+    EXPECT_EQ(s.Stopped(), "step");
+    std::tie(id, path, line) = s.Top();
+  }
+  ASSERT_EQ(line, kLoopCallLine);
+  s.client->Body(s.client->Request("stepIn", R"({"threadId":1})"));
+  EXPECT_EQ(s.Stopped(), "step");
+  std::tie(id, path, line) = s.Top();
+  EXPECT_EQ(path, game.Logic());
+  EXPECT_EQ(line, kLoopLine - 2);  // local total = 0
 
   s.Breakpoints(game.Logic(), "[]");
   s.client->Body(s.client->Request("continue", R"({"threadId":1})"));

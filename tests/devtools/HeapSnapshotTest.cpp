@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "devtools/OrvoProcess.h"
 #include "lua/ScriptError.h"
 #include "orvo/HeapDiff.h"
 #include "script/ScriptGame.h"
@@ -95,6 +96,22 @@ TEST_F(HeapSnapshotTest, TheFileListsRootsAndEveryObjectWithItsFirstEdge) {
   EXPECT_TRUE(thread);
   EXPECT_THROW(game.Run("Orvo.LuaMemory.WriteHeapSnapshot('/proc/no/such/place.json')"),
                orvo::lua::ScriptError);
+}
+
+TEST(HeapSnapshotHostTest, TheHostOptionWritesOneWhenTheRunEnds) {
+  orvo::test::TempDir folder;
+  folder.Write("Assets/Lua/main.lua", "kept = {marker = {}}\n");
+  const std::string file = folder.Str() + "/end.json";
+  orvo::test::OrvoProcess run(
+      {"run", folder.Str(), "--headless", "--frames", "2", "--heap-snapshot", file});
+  EXPECT_EQ(run.Wait(), 0) << run.Output();
+  rapidjson::Document doc;
+  doc.Parse(Read(file).c_str());
+  ASSERT_FALSE(doc.HasParseError()) << run.Output();
+  bool marker = false;
+  for (const auto& o : doc["objects"].GetArray())
+    marker = marker || std::string(o[5].GetString()) == ".marker";
+  EXPECT_TRUE(marker);
 }
 
 TEST(HeapDiffTest, FilesThatAreNoSnapshotsAreNamed) {
