@@ -65,7 +65,7 @@ void RunFrames(benchmark::State& s, bool attached) {
     debugger =
         std::make_unique<orvo::devtools::Debugger>(state, orvo::devtools::Debugger::Options{});
     editor = std::make_unique<Editor>(debugger->Port());
-    debugger->WaitForConfiguration({});
+    debugger->WaitForConfiguration();
   }
   const orvo::lua::LuaFunction frame = state.GetFunction("Frame");
   for (int i = 0; i < 20; ++i)

@@ -70,7 +70,8 @@ Debugger::Debugger(lua::LuaState& state, Options options)
       channel_(options.port),
       sources_(std::move(options.luaFolders)),
       values_(main_, sources_),
-      work_(values_.Work()) {
+      work_(values_.Work()),
+      cancelled_(std::move(options.cancelled)) {
   lua_State* L = main_;
   lua_pushlightuserdata(L, this);
   lua_setfield(L, LUA_REGISTRYINDEX, kSelfKey);
@@ -261,6 +262,7 @@ void Debugger::Stop(lua_State* L, int firstLevel, const std::string& reason,
   }
   while (stopped_ && state_ != nullptr) {
     if (auto message = channel_.Wait(std::chrono::milliseconds(250))) Handle(*message);
+    if (cancelled_ && cancelled_()) Handle(R"({"seq":0,"type":"request","command":"disconnect"})");
   }
   Resume();
 }
@@ -272,8 +274,8 @@ void Debugger::Resume() {
   UpdateHook();
 }
 
-void Debugger::WaitForConfiguration(const std::function<bool()>& cancelled) {
-  while (!configured_ && state_ != nullptr && !(cancelled && cancelled())) {
+void Debugger::WaitForConfiguration() {
+  while (!configured_ && state_ != nullptr && !(cancelled_ && cancelled_())) {
     if (auto message = channel_.Wait(std::chrono::milliseconds(100))) Handle(*message);
   }
 }

@@ -34,6 +34,9 @@ class Debugger {
   struct Options {
     int port = 0;                         // 0: any free port
     std::vector<std::string> luaFolders;  // where the game's script files are (SourceMap)
+    // Asked while the game waits for the editor (stopped, or --debug-wait): true ends the wait
+    // and lets the game run without breakpoints (the run was interrupted).
+    std::function<bool()> cancelled;
   };
   // Listens at once. Throws std::system_error when the port cannot be had.
   Debugger(lua::LuaState& state, Options options);
@@ -48,8 +51,8 @@ class Debugger {
   void HandleMessage(const std::string& json) { Handle(json); }
 
   // Handles the editor's requests until it has sent configurationDone (breakpoints are set
-  // then), or `cancelled` says to stop waiting.
-  void WaitForConfiguration(const std::function<bool()>& cancelled);
+  // then), or the run is cancelled.
+  void WaitForConfiguration();
   // Handles the requests that arrived since the last call.
   void Poll();
   // The game has ended with `exitCode`: tells the editor.
@@ -126,6 +129,7 @@ class Debugger {
   int firstLevel_ = 0;
   std::string stopText_;
   int nextThreadId_ = 2;
+  std::function<bool()> cancelled_;
 };
 
 }  // namespace orvo::devtools

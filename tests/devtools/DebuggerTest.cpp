@@ -341,6 +341,25 @@ logicOfWorker.step = function(n) coroutine.resume(worker) return oldStep(n) end
   EXPECT_EQ(s.game.Wait(), 0);
 }
 
+TEST(DebuggerTest, AnInterruptedRunStopsWaitingForTheEditor) {
+  const DebugGame game;
+  {
+    // Waiting for an editor that never comes.
+    OrvoProcess run(Session::Args(game, 5, true));
+    ASSERT_TRUE(run.WaitFor("waiting for the editor"));
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 128 + SIGINT);
+  }
+  // Stopped at a breakpoint.
+  Session s(game, 100000);
+  ASSERT_TRUE(s.client);
+  s.Breakpoints(game.Logic(), R"([{"line":5}])");
+  s.client->Body(s.client->Request("configurationDone"));
+  ASSERT_EQ(s.Stopped(), "breakpoint");
+  s.game.Signal(SIGINT);
+  EXPECT_EQ(s.game.Wait(), 128 + SIGINT);
+}
+
 TEST(DebuggerTest, CommandLine) {
   using orvo::host::ParseHostOptions;
   EXPECT_EQ(*ParseHostOptions({"run", "--debug"}).debugPort, orvo::host::kDefaultDebugPort);

@@ -86,6 +86,8 @@ class OrvoProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  void Signal(int signal) { kill(pid_, signal); }
+
   std::string Output() {
     std::lock_guard lock(mutex_);
     return output_;

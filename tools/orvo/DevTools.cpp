@@ -39,11 +39,12 @@ struct DevTools::Impl {
     if (options.debugPort) {
       try {
         debugger = std::make_unique<devtools::Debugger>(
-            state, devtools::Debugger::Options{*options.debugPort, {DataFolder() + "/Lua"}});
+            state,
+            devtools::Debugger::Options{*options.debugPort, {DataFolder() + "/Lua"}, cancelled});
         err << "orvo: debugger listening on 127.0.0.1:" << debugger->Port() << std::endl;
         if (options.debugWait) {
           err << "orvo: waiting for the editor to connect before running main" << std::endl;
-          debugger->WaitForConfiguration(cancelled);
+          debugger->WaitForConfiguration();
         }
       } catch (const std::exception& e) {
         err << "orvo: no debugger: " << e.what() << std::endl;
