@@ -112,6 +112,10 @@ void Debugger::UpdateHook() {
   if (state_ == nullptr) return;
   const bool needed = !breakpoints_.empty() || step_ != Step::None || pauseRequested_;
   if (needed == hookSet_) return;
+  // Compiled traces run without calling hooks, and no new ones are compiled while a line hook
+  // is set: dropping the compiled code makes every line reach the hook. Once the hook is gone,
+  // hot code is compiled again.
+  if (needed) luaJIT_setmode(main_, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
   lua_sethook(main_, needed ? &Debugger::LineHook : nullptr, needed ? LUA_MASKLINE : 0, 0);
   hookSet_ = needed;
 }

@@ -341,6 +341,37 @@ logicOfWorker.step = function(n) coroutine.resume(worker) return oldStep(n) end
   EXPECT_EQ(s.game.Wait(), 0);
 }
 
+TEST(DebuggerTest, ABreakpointInCodeTheCompilerHasTakenStillStops) {
+  orvo::test::TempDir folder;
+  folder.Write("Assets/Lua/main.lua", R"(local frame, acc = 0, 0
+local function work(i)
+  acc = acc + i
+end
+function Update()
+  frame = frame + 1
+  for i = 1, 2000 do work(i) end
+  if frame == 20 then Orvo.ForLua.ConsoleWarn('warm') end  -- errors are written at once
+end
+Orvo.ForLua.startLuaLooper()
+)");
+  // Attached from the start, no breakpoint: the loop is compiled before one is set.
+  OrvoProcess game({"run", folder.Str(), "--headless", "--fixed-dt", "0.1", "--debug", "0"});
+  const auto port = game.WaitFor(R"(debugger listening on 127\.0\.0\.1:(\d+))");
+  ASSERT_TRUE(port);
+  DapClient client(std::stoi(*port));
+  client.Body(client.Request("initialize"));
+  client.Body(client.Request("configurationDone"));
+  ASSERT_TRUE(game.WaitFor("warm"));
+  const std::string file = Canonical(folder.Path() / "Assets/Lua/main.lua");
+  client.Body(client.Request(
+      "setBreakpoints", R"({"source":{"path":")" + file + R"("},"breakpoints":[{"line":3}]})"));
+  const auto stopped = client.Event("stopped");
+  ASSERT_TRUE(stopped);
+  EXPECT_STREQ((*stopped)["body"]["reason"].GetString(), "breakpoint");
+  client.Request("terminate");
+  EXPECT_EQ(game.Wait(), 0);
+}
+
 TEST(DebuggerTest, AnInterruptedRunStopsWaitingForTheEditor) {
   const DebugGame game;
   {
