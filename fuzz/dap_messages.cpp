@@ -38,7 +38,7 @@ std::vector<std::string> Seeds() {
 
 struct Target {
   orvo::lua::LuaState state;
-  orvo::devtools::Debugger debugger{state, {0, {"/nonexistent/Assets/Lua"}}};
+  orvo::devtools::Debugger debugger{state, {0, {"/nonexistent/Assets/Lua"}, {}}};
 };
 
 }  // namespace
