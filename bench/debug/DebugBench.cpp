@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <lua.hpp>
 #include <memory>
@@ -70,11 +72,19 @@ void RunFrames(benchmark::State& s, bool attached) {
   const orvo::lua::LuaFunction frame = state.GetFunction("Frame");
   for (int i = 0; i < 20; ++i)
     frame.Call(0.016);  // let the compiler settle
+  // The machine is shared: the quickest frame of each run is compared ("metric"), since
+  // preemption only ever adds time.
+  double quickest = 1e300;
   for (auto _ : s) {
+    const auto start = std::chrono::steady_clock::now();
     if (debugger) debugger->Poll();
     frame.Call(0.016);
+    quickest = std::min(
+        quickest,
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
   }
   s.SetItemsProcessed(s.iterations() * kObjects);
+  s.counters["metric"] = quickest;
 }
 
 void BM_AttachedSubject(benchmark::State& s) {
@@ -83,8 +93,8 @@ void BM_AttachedSubject(benchmark::State& s) {
 void BM_AttachedBaseline(benchmark::State& s) {
   RunFrames(s, false);
 }
-BENCHMARK(BM_AttachedSubject)->Name("debug.attached_no_breakpoints/subject");
-BENCHMARK(BM_AttachedBaseline)->Name("debug.attached_no_breakpoints/baseline");
+BENCHMARK(BM_AttachedSubject)->Name("debug.attached_no_breakpoints/subject")->MinTime(1.0);
+BENCHMARK(BM_AttachedBaseline)->Name("debug.attached_no_breakpoints/baseline")->MinTime(1.0);
 
 // A heap of a million tables (a thousand lists of a thousand).
 void MakeHeap(orvo::lua::LuaState& state) {

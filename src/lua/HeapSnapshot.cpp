@@ -49,6 +49,14 @@ void AppendNumber(std::string& out, double value) {
   out.append(buffer, end);
 }
 
+// Integers take the short path: most keys are array indices, and ids, sizes and addresses are
+// whole numbers written a million times in a large snapshot.
+void AppendInteger(std::string& out, uint64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
@@ -134,7 +142,7 @@ class SnapshotWriter {
     if (nodes_.size() == before) return;  // already reached from an earlier root
     if (roots_++ > 0) out_ += ',';
     out_ += R"({"id":)";
-    AppendNumber(out_, static_cast<double>(nodes_.size()));
+    AppendInteger(out_, nodes_.size());
     out_ += R"(,"kind":")";
     out_ += kind;
     out_ += R"(","name":)";
@@ -178,7 +186,13 @@ class SnapshotWriter {
       }
       case LUA_TNUMBER: {
         std::string edge = "[";
-        AppendNumber(edge, lua_tonumber(L_, key));
+        const double n = lua_tonumber(L_, key);
+        if (n >= 0 && n < 9007199254740992.0 &&
+            n == static_cast<double>(static_cast<uint64_t>(n))) {
+          AppendInteger(edge, static_cast<uint64_t>(n));
+        } else {
+          AppendNumber(edge, n);
+        }
         return edge += "]";
       }
       case LUA_TBOOLEAN:
@@ -279,15 +293,15 @@ class SnapshotWriter {
     Node& node = nodes_[id - 1];
     if (id > 1) out_ += ',';
     out_ += '[';
-    AppendNumber(out_, static_cast<double>(id));
+    AppendInteger(out_, id);
     out_ += ',';
-    AppendNumber(out_, static_cast<double>(reinterpret_cast<uintptr_t>(node.address)));
+    AppendInteger(out_, reinterpret_cast<uintptr_t>(node.address));
     out_ += ",\"";
     out_ += lua_typename(L_, node.type);
     out_ += "\",";
-    AppendNumber(out_, static_cast<double>(size));
+    AppendInteger(out_, size);
     out_ += ',';
-    AppendNumber(out_, node.parent);
+    AppendInteger(out_, node.parent);
     out_ += ',';
     AppendJsonString(out_, node.edge);
     out_ += ']';
