@@ -112,6 +112,22 @@ TEST_F(HotReloadTest, ABrokenRewriteKeepsTheOldCodeAndSaysWhereItBroke) {
   }
 }
 
+TEST_F(HotReloadTest, SavesByRenameAndFoldersMadeLaterAreSeen) {
+  // An editor that writes a temporary file and renames it over the module.
+  const std::filesystem::path folder = game.Folder().Path() / "Assets/Lua/Game";
+  game.Write("Assets/Lua/Game/counter.lua.tmp", kCounterV2);
+  std::filesystem::rename(folder / "counter.lua.tmp", folder / "counter.lua");
+  EXPECT_EQ(reload->Poll().reloaded, std::vector<std::string>{"Game.counter"});
+
+  // A folder made after the watch began, holding a module required later.
+  game.Write("Assets/Lua/Later/Deep/mod.lua", "return {value = function() return 1 end}");
+  EXPECT_TRUE(reload->Poll().reloaded.empty());  // not required yet: nothing to reload
+  game.Run("later = require 'Later.Deep.mod'");
+  game.Write("Assets/Lua/Later/Deep/mod.lua", "return {value = function() return 2 end}");
+  EXPECT_EQ(reload->Poll().reloaded, std::vector<std::string>{"Later.Deep.mod"});
+  EXPECT_EQ(Global(game, "later.value()"), "2");
+}
+
 TEST_F(HotReloadTest, LooseSpritesAndTextAssetsTakeTheNewContentInPlace) {
   engine::AssetSystem& assets = game.Player().Assets();
   assets.SetLooseFolder(game.Player().App().dataPath);
