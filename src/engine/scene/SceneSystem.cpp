@@ -107,22 +107,17 @@ class TreeBuilder final : public FieldResolver {
   void ApplyFields() {
     for (const Pending& p : pending_) {
       const std::string& type = p.description->type;
-      if (const TypeRegistry::FieldsReader* reader = TypeRegistry::Reader(type)) {
-        rapidjson::Document doc;
-        doc.Parse(p.description->fields.c_str(), p.description->fields.size());
-        const FieldReader fields(
-            &doc, *this,
-            std::string(origin_) + ": object '" + p.path + "': component '" + type + "'");
-        (*reader)(*p.component, fields);
-        continue;
+      const TypeRegistry::Type* registered = TypeRegistry::Find(type);
+      const std::string where =
+          std::string(origin_) + ": object '" + p.path + "': component '" + type + "'";
+      if (registered == nullptr || registered->fields.Empty()) {
+        if (p.description->fields == "{}") continue;
+        throw SceneFileError(where + " has no authored fields");
       }
-      if (p.description->fields == "{}") continue;
-      const TypeRegistry::FieldLoader* loader = TypeRegistry::Loader(type);
-      if (loader == nullptr) {
-        throw SceneFileError(std::string(origin_) + ": object '" + p.path + "': component '" +
-                             type + "' has no authored fields");
-      }
-      (*loader)(*p.component, p.description->fields);
+      rapidjson::Document doc;
+      doc.Parse(p.description->fields.c_str(), p.description->fields.size());
+      // The registered type made the component, so it is that type.
+      registered->fields.Read(p.component, FieldReader(&doc, *this, where));
     }
   }
 

@@ -28,6 +28,10 @@ class Linker : public Behaviour {
   std::string label;
   GameObject* awakeTarget = nullptr;
   void Awake() override { awakeTarget = target.Get(); }
+  static void DescribeFields(Fields<Linker>& f) {
+    f.Add("target", &Linker::target).Add("peer", &Linker::peer).Add("icon", &Linker::icon);
+    f.Add("label", &Linker::label);
+  }
 };
 
 // A component that instantiates a template while it wakes.
@@ -42,12 +46,7 @@ class Spawner : public Behaviour {
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TypeRegistry::RegisterFields<Linker>([](Linker& l, const FieldReader& f) {
-      l.target = f.Object("target");
-      l.peer = f.ComponentOf("peer");
-      l.icon = AssetRef<Sprite>(f.AssetRefOf<Sprite>("icon", "Sprite"));
-      l.label = f.String("label");
-    });
+    TypeRegistry::Register<Linker>();
     TypeRegistry::Register<Spawner>();
     Spawner::spawn = nullptr;
     auto icons = std::make_unique<MemoryBundleSource>();
