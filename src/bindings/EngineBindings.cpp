@@ -14,6 +14,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
+#include "engine/scene/SceneSystem.h"
 #include "engine/scene/Template.h"
 #include "lua/Class.h"
 
@@ -44,75 +45,22 @@ void Destroy(Object* o) {
   Object::Destroy(o);
 }
 
-// The live object as a description: its subtree, active flags and components by registered
-// name. Transforms are copied separately.
-engine::ObjectDescription Describe(const GameObject& object) {
-  // Descriptions hold plain transforms only: a copy would silently lose the rect values.
-  if (object.GetRectTransform() != nullptr) {
-    throw std::invalid_argument("Instantiate cannot copy '" + object.Name() +
-                                "': objects with a RectTransform are not copied yet");
-  }
-  engine::ObjectDescription d;
-  d.name = object.Name();
-  d.active = object.ActiveSelf();
-  for (Component* c : object.Components()) {
-    if (c == object.GetTransform()) continue;
-    const std::string type = engine::TypeRegistry::SimpleName(typeid(*c));
-    if (engine::TypeRegistry::Has(type)) d.components.push_back({type, "{}"});
-  }
-  for (Transform* child : object.GetTransform()->Children()) {
-    d.children.push_back(Describe(*child->GetGameObject()));
-  }
-  return d;
-}
-
-void CopyTransforms(const Transform& from, Transform& to) {
-  to.SetLocalPosition(from.LocalPosition());
-  to.SetLocalRotation(from.LocalRotation());
-  to.SetLocalScale(from.LocalScale());
-  const auto& a = from.Children();
-  const auto& b = to.Children();
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    CopyTransforms(*a[i], *b[i]);
-}
-
-// The component of `copy` at the place `component` has on its own object (components are
-// copied in order, skipping types that cannot be made by name).
-Component* Counterpart(const Component& component, const GameObject& copy) {
-  if (&component == component.GetGameObject()->GetTransform()) return copy.GetTransform();
-  const std::type_info& type = typeid(component);
-  size_t sameTypeBefore = 0;
-  for (Component* c : component.GetGameObject()->Components()) {
-    if (c == &component) break;
-    if (typeid(*c) == type) ++sameTypeBefore;
-  }
-  for (Component* c : copy.Components()) {
-    if (typeid(*c) == type && sameTypeBefore-- == 0) return c;
-  }
-  return nullptr;
-}
-
 // A copy of the object (of a component: of its object, returning the copy's matching
 // component; of a template: its instance). Without a parent the copy is a root placed where the
 // original is in the world.
-Object* InstantiateUnder(Object* original, Transform* parent) {
+Object* InstantiateIn(Object* original, Transform* parent, bool worldPositionStays) {
   // A loaded template is copied with its references pointing into the copy.
   if (auto* prefab = dynamic_cast<engine::Template*>(original))
-    return prefab->Instantiate(parent, false);
-  GameObject* source = dynamic_cast<GameObject*>(original);
-  auto* component = dynamic_cast<Component*>(original);
-  if (component != nullptr) source = component->GetGameObject();
-  if (source == nullptr)
-    throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
-  GameObject* copy =
-      engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
-  CopyTransforms(*source->GetTransform(), *copy->GetTransform());
-  if (parent == nullptr) {
-    copy->GetTransform()->SetPosition(source->GetTransform()->Position());
-    copy->GetTransform()->SetRotation(source->GetTransform()->Rotation());
-  }
-  if (component != nullptr) return Counterpart(*component, *copy);
-  return copy;
+    return prefab->Instantiate(parent, worldPositionStays);
+  engine::SceneSystem& scenes = engine::Player::Current()->Scenes();
+  if (auto* object = dynamic_cast<GameObject*>(original))
+    return scenes.Instantiate(*object, parent, worldPositionStays);
+  if (auto* component = dynamic_cast<Component*>(original))
+    return scenes.Instantiate(*component, parent, worldPositionStays);
+  throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
+}
+Object* InstantiateUnder(Object* original, Transform* parent) {
+  return InstantiateIn(original, parent, false);
 }
 Object* Instantiate(Object* original) {
   return InstantiateUnder(original, nullptr);
@@ -357,7 +305,7 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectName, &SetObjectName>("name")
       .Method<&InstanceId>("GetInstanceID")
       .Static<&Destroy>("Destroy")
-      .Static<&Instantiate, &InstantiateUnder>("Instantiate")
+      .Static<&Instantiate, &InstantiateUnder, &InstantiateIn>("Instantiate")
       .Static<&DontDestroyOnLoad>("DontDestroyOnLoad");
   Class<Component>(state, "Engine.Component")
       .Base<Object>()

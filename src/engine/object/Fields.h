@@ -158,7 +158,8 @@ class Fields {
   // The fields of a base class B, described by B::DescribeFields.
   template <class B>
   requires(std::derived_from<T, B>&& DescribesFields<B>) Fields& Include() {
-    for (const FieldSet::Field& f : DescribeFieldsOf<B>().List()) {
+    const FieldSet base = DescribeFieldsOf<B>();
+    for (const FieldSet::Field& f : base.List()) {
       set_.Append({f.name,
                    [read = f.read](void* object, const FieldReader& fields) {
                      read(Base<B>(object), fields);

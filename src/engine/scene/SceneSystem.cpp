@@ -10,6 +10,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Player.h"
+#include "engine/scene/ObjectCopier.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -194,18 +195,43 @@ void SceneSystem::Activate(const SceneDescription& description) {
   }
 }
 
-GameObject* SceneSystem::Instantiate(const ObjectDescription& description, Transform* parent,
-                                     std::string_view origin, const InstantiateOptions& options) {
+class SceneSystem::DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+SceneSystem::DepthGuard SceneSystem::EnterInstantiate(std::string_view origin) {
   if (instantiateDepth_ >= kMaxInstantiateDepth) {
     throw SceneFileError(
         std::string(origin) +
         ": instantiations nested too deeply (does a template instantiate itself?)");
   }
-  ++instantiateDepth_;
-  struct DepthGuard {
-    int& depth;
-    ~DepthGuard() { --depth; }
-  } guard{instantiateDepth_};
+  return DepthGuard(instantiateDepth_);
+}
+
+GameObject* SceneSystem::Instantiate(const GameObject& original, Transform* parent,
+                                     bool worldPositionStays) {
+  const DepthGuard guard = EnterInstantiate("copy of '" + original.Name() + "'");
+  return ObjectCopier().Copy(original, parent, worldPositionStays);
+}
+
+Component* SceneSystem::Instantiate(const Component& original, Transform* parent,
+                                    bool worldPositionStays) {
+  const DepthGuard guard = EnterInstantiate("copy of '" + original.ObjectName() + "'");
+  ObjectCopier copier;
+  copier.Copy(*original.GetGameObject(), parent, worldPositionStays);
+  return copier.Map(const_cast<Component*>(&original));
+}
+
+GameObject* SceneSystem::Instantiate(const ObjectDescription& description, Transform* parent,
+                                     std::string_view origin, const InstantiateOptions& options) {
+  const DepthGuard guard = EnterInstantiate(origin);
   const FieldResolver& assets = options.assets ? *options.assets : Player::Current()->Assets();
   TreeBuilder builder(origin, assets, false);
   GameObject* top = nullptr;

@@ -189,8 +189,13 @@ function T.RectTransformValues()
   for _, name in ipairs({'Transform', 'RectTransform'}) do
     assert(rt.gameObject:GetComponent(name) == rt, name)
   end
-  local ok, err = pcall(Engine.Object.Instantiate, rt.gameObject)
-  assert(not ok and err:find("cannot copy 'panel'"), err)
+  rt.pivot = Vector2.New(0, 1)
+  local holder = Engine.GameObject.New('holder', 'RectTransform').transform
+  local copy = Engine.Object.Instantiate(rt.gameObject, holder, false).transform
+  assert(copy ~= rt and copy.parent == holder)
+  for _, field in ipairs({'anchorMin', 'anchorMax', 'pivot', 'sizeDelta', 'anchoredPosition'}) do
+    assert(copy[field] == rt[field], field)
+  end
 end
 
 function T.BuiltinModulesAndLuaJitLibraries()
