@@ -114,13 +114,54 @@ Component* AddComponent(GameObject& g, const std::string& type) {
   if (c == nullptr) throw std::invalid_argument("no component type named '" + type + "'");
   return c;
 }
+// Whether a component answers to a script's type name: its class's simple name, and
+// "Transform" for every transform (a RectTransform is a Transform as well).
+bool IsNamed(const Component& c, const std::string& type) {
+  if (type == "Transform" && dynamic_cast<const Transform*>(&c) != nullptr) return true;
+  return engine::TypeRegistry::SimpleName(typeid(c)) == type;
+}
 Component* GetComponent(GameObject& g, const std::string& type) {
-  // A RectTransform is the object's Transform as well.
-  if (type == "Transform") return g.GetTransform();
   for (Component* c : g.Components()) {
-    if (!c->IsDestroyRequested() && engine::TypeRegistry::SimpleName(typeid(*c)) == type) return c;
+    if (!c->IsDestroyRequested() && IsNamed(*c, type)) return c;
   }
   return nullptr;
+}
+// The object and its descendants depth first, inactive ones only when asked (a Lua array).
+std::vector<Component*> ComponentsInChildren(GameObject& g, const std::string& type,
+                                             bool includeInactive) {
+  std::vector<Component*> out;
+  for (Component* c : g.GetComponentsInChildren<Component>(includeInactive)) {
+    if (IsNamed(*c, type)) out.push_back(c);
+  }
+  return out;
+}
+std::vector<Component*> ActiveComponentsInChildren(GameObject& g, const std::string& type) {
+  return ComponentsInChildren(g, type, false);
+}
+Component* ComponentInChildren(GameObject& g, const std::string& type, bool includeInactive) {
+  const std::vector<Component*> all = ComponentsInChildren(g, type, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+Component* ActiveComponentInChildren(GameObject& g, const std::string& type) {
+  return ComponentInChildren(g, type, false);
+}
+// The same searches from a component start at its object.
+std::vector<Component*> ComponentsBelow(Component& c, const std::string& type,
+                                        bool includeInactive) {
+  return ComponentsInChildren(*c.GetGameObject(), type, includeInactive);
+}
+std::vector<Component*> ActiveComponentsBelow(Component& c, const std::string& type) {
+  return ComponentsInChildren(*c.GetGameObject(), type, false);
+}
+Component* ComponentBelow(Component& c, const std::string& type, bool includeInactive) {
+  return ComponentInChildren(*c.GetGameObject(), type, includeInactive);
+}
+Component* ActiveComponentBelow(Component& c, const std::string& type) {
+  return ComponentInChildren(*c.GetGameObject(), type, false);
+}
+// The first component of that type on an active object of the loaded scenes.
+Component* FindObjectOfType(const std::string& type) {
+  return GameObject::FindComponent([&type](Component& c) { return IsNamed(c, type); });
 }
 
 // ---- Component and Behaviour ----
@@ -226,6 +267,18 @@ Vector3 TransformPoint(Transform& t, Vector3 v) {
 Vector3 InverseTransformPoint(Transform& t, Vector3 v) {
   return t.InverseTransformPoint(v);
 }
+Vector3 EulerAngles(Transform& t) {
+  return t.Rotation().EulerAngles();
+}
+void SetEulerAngles(Transform& t, Vector3 v) {
+  t.SetRotation(engine::Quaternion::Euler(v));
+}
+Vector3 LocalEulerAngles(Transform& t) {
+  return t.LocalRotation().EulerAngles();
+}
+void SetLocalEulerAngles(Transform& t, Vector3 v) {
+  t.SetLocalRotation(engine::Quaternion::Euler(v));
+}
 // Moves along the object's own axes (so a turned object moves the way it faces).
 void Translate(Transform& t, Vector3 v) {
   t.SetPosition(t.Position() + t.Rotation() * v);
@@ -306,12 +359,15 @@ void BindObjects(lua::LuaState& state) {
       .Method<&InstanceId>("GetInstanceID")
       .Static<&Destroy>("Destroy")
       .Static<&Instantiate, &InstantiateUnder, &InstantiateIn>("Instantiate")
-      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad");
+      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad")
+      .Static<&FindObjectOfType>("FindObjectOfType");
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
       .Property<&ComponentTransform>("transform")
-      .Property<&ComponentName, &SetComponentName>("name");
+      .Property<&ComponentName, &SetComponentName>("name")
+      .Method<&ActiveComponentsBelow, &ComponentsBelow>("GetComponentsInChildren")
+      .Method<&ActiveComponentBelow, &ComponentBelow>("GetComponentInChildren");
   Class<Behaviour>(state, "Engine.Behaviour")
       .Base<Component>()
       .Property<&Enabled, &SetEnabled>("enabled")
@@ -325,7 +381,9 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectTransform>("transform")
       .Method<&SetActive>("SetActive")
       .Method<&AddComponent>("AddComponent")
-      .Method<&GetComponent>("GetComponent");
+      .Method<&GetComponent>("GetComponent")
+      .Method<&ActiveComponentsInChildren, &ComponentsInChildren>("GetComponentsInChildren")
+      .Method<&ActiveComponentInChildren, &ComponentInChildren>("GetComponentInChildren");
 }
 
 void BindTransforms(lua::LuaState& state) {
@@ -346,6 +404,8 @@ void BindTransforms(lua::LuaState& state) {
       .Property<&LocalPosition, &SetLocalPosition>("localPosition")
       .Property<&Rotation, &SetRotation>("rotation")
       .Property<&LocalRotation, &SetLocalRotation>("localRotation")
+      .Property<&EulerAngles, &SetEulerAngles>("eulerAngles")
+      .Property<&LocalEulerAngles, &SetLocalEulerAngles>("localEulerAngles")
       .Property<&LocalScale, &SetLocalScale>("localScale")
       .Property<&LossyScale>("lossyScale")
       .Method<&TransformPoint>("TransformPoint")

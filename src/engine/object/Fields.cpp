@@ -15,7 +15,7 @@ void FieldSet::Copy(const void* from, void* to, const CopyMap& map) const {
     f.copy(from, to, map);
 }
 
-std::string field_detail::SimpleName(const std::type_info& type) {
+const std::string& field_detail::SimpleName(const std::type_info& type) {
   return TypeRegistry::SimpleName(type);
 }
 

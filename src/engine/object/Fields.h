@@ -201,7 +201,7 @@ FieldSet DescribeFieldsOf() {
 namespace field_detail {
 
 // The simple class name of a type ("Sprite"), for messages and the asset type to load as.
-std::string SimpleName(const std::type_info& type);
+const std::string& SimpleName(const std::type_info& type);
 
 template <class V>
 struct SameInCopy {

@@ -28,7 +28,9 @@ Registry& Instance() {
 
 }  // namespace
 
-std::string TypeRegistry::SimpleName(const std::type_info& type) {
+namespace {
+
+std::string Demangled(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
@@ -37,6 +39,18 @@ std::string TypeRegistry::SimpleName(const std::type_info& type) {
   if (const size_t angle = name.find('<'); angle != std::string::npos) name.erase(angle);
   if (const size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
   return name;
+}
+
+}  // namespace
+
+const std::string& TypeRegistry::SimpleName(const std::type_info& type) {
+  static std::mutex mutex;
+  // Nodes stay put, so the names can be handed out by reference.
+  static std::unordered_map<std::type_index, std::string> names;
+  std::lock_guard lock(mutex);
+  const auto [it, added] = names.try_emplace(std::type_index(type));
+  if (added) it->second = Demangled(type);
+  return it->second;
 }
 
 void TypeRegistry::Register(const std::type_info& type, Type entry) {

@@ -23,7 +23,8 @@ class TypeRegistry {
   };
 
   // The class name without namespaces or template arguments ("Orvo::LuaManager" → "LuaManager").
-  static std::string SimpleName(const std::type_info& type);
+  // Worked out once per type (component searches by name ask for it often).
+  static const std::string& SimpleName(const std::type_info& type);
   template <class T>
   static const std::string& SimpleName() {
     static const std::string name = SimpleName(typeid(T));
