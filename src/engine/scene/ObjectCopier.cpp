@@ -9,22 +9,15 @@
 namespace engine {
 namespace {
 
-void CopyLocalValues(const Transform& from, Transform& to) {
+void CopyLocalValues(const Transform& from, Transform& to, const CopyMap& map) {
   to.SetLocalRotation(from.LocalRotation());
   to.SetLocalScale(from.LocalScale());
+  to.SetLocalPosition(from.LocalPosition());
   const auto* rectFrom = dynamic_cast<const RectTransform*>(&from);
-  auto* rectTo = dynamic_cast<RectTransform*>(&to);
-  if (rectFrom == nullptr || rectTo == nullptr) {
-    to.SetLocalPosition(from.LocalPosition());
-    return;
-  }
+  if (rectFrom == nullptr) return;
   // The rect values themselves, not the position they give under the original's parent.
-  rectTo->SetAnchorMin(rectFrom->AnchorMin());
-  rectTo->SetAnchorMax(rectFrom->AnchorMax());
-  rectTo->SetPivot(rectFrom->Pivot());
-  rectTo->SetSizeDelta(rectFrom->SizeDelta());
-  rectTo->SetLocalPosition({0, 0, rectFrom->LocalPosition().z});
-  rectTo->SetAnchoredPosition(rectFrom->AnchoredPosition());
+  RectTransform::RectFields().Copy(static_cast<const Component*>(rectFrom),
+                                   static_cast<Component*>(&to), map);
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ GameObject* ObjectCopier::Build(const GameObject& original) {
     copies_.emplace(component, made);
     pending_.push_back({component, made, &type->fields});
   }
-  CopyLocalValues(*from, *copy->GetTransform());
+  CopyLocalValues(*from, *copy->GetTransform(), *this);
   for (const Transform* child : from->Children()) {
     const GameObject& source = *child->GetGameObject();
     if (source.IsDestroyRequested()) continue;

@@ -30,11 +30,14 @@ struct ComponentDescription {
   std::vector<FieldRef> refs = {};
 };
 
-// Local position, rotation and scale of an object as authored.
+// Local position, rotation and scale of an object as authored. `rect` holds the rect values
+// of a RectTransform as a JSON object of fields (RectTransform::DescribeFields); empty for a
+// plain transform.
 struct TransformDescription {
   Vector3 position;
   Quaternion rotation;
   Vector3 scale = Vector3::One();
+  std::string rect = {};
   bool operator==(const TransformDescription&) const = default;
 };
 

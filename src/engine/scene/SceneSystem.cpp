@@ -8,6 +8,7 @@
 #include "engine/content/AssetSystem.h"
 #include "engine/content/FieldReader.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Player.h"
 #include "engine/scene/ObjectCopier.h"
@@ -81,7 +82,9 @@ class TreeBuilder final : public FieldResolver {
 
   GameObject* Build(const ObjectDescription& d, Transform* parent, bool worldPositionStays,
                     const std::string& path) {
-    GameObject* object = GameObject::Create(d.name);
+    const bool rect = !d.transform.rect.empty();
+    GameObject* object = GameObject::Create(
+        d.name, rect ? GameObject::TransformKind::Rect : GameObject::TransformKind::Plain);
     object->SetActive(false);
     if (path == d.name) tops_.push_back(object);  // a top: destroyed if the build fails
     Transform* t = object->GetTransform();
@@ -89,6 +92,8 @@ class TreeBuilder final : public FieldResolver {
     t->SetLocalPosition(d.transform.position);
     t->SetLocalRotation(d.transform.rotation);
     t->SetLocalScale(d.transform.scale);
+    // Before the children, whose rectangles are placed in this one.
+    if (rect) ApplyRect(d.transform.rect, *t, path);
     if (parent != nullptr && worldPositionStays) t->SetParent(parent, true);
     for (const ComponentDescription& c : d.components) {
       Component* component = TypeRegistry::Add(c.type, *object);
@@ -103,6 +108,14 @@ class TreeBuilder final : public FieldResolver {
       c->SetActive(child.active);
     }
     return object;
+  }
+
+  void ApplyRect(const std::string& json, Transform& t, const std::string& path) const {
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    const FieldReader fields(&doc, *this,
+                             std::string(origin_) + ": object '" + path + "': transform rect");
+    RectTransform::RectFields().Read(static_cast<Component*>(&t), fields);
   }
 
   void ApplyFields() {
