@@ -7,6 +7,7 @@
 #include "engine/content/Asset.h"
 #include "engine/content/AssetError.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "engine/object/TypeRegistry.h"
 
 namespace engine {
@@ -213,6 +214,8 @@ Component* FieldReader::ComponentOf(std::string_view key) const {
   const Value* type = StringMember(v, "component");
   if (type == nullptr) Fail(key, "a component reference needs \"component\": type");
   const std::string_view wanted = Text(*type);
+  // Every object has a Transform, a RectTransform being one as well.
+  if (wanted == "Transform") return object->GetTransform();
   for (Component* c : object->Components()) {
     if (TypeRegistry::SimpleName(typeid(*c)) == wanted) return c;
   }

@@ -14,6 +14,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
+#include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneSystem.h"
 #include "engine/scene/Template.h"
@@ -125,6 +126,12 @@ class Picky : public Behaviour {
   }
 };
 
+// Copies its own object while it wakes, so every copy makes another.
+class SelfCopier : public Behaviour {
+ protected:
+  void Awake() override { Player::Current()->Scenes().Instantiate(*GetGameObject()); }
+};
+
 class LiveCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,6 +139,7 @@ class LiveCopyTest : public ::testing::Test {
     TypeRegistry::Register<Special>();
     TypeRegistry::Register<Counter>();
     TypeRegistry::Register<Picky>();
+    TypeRegistry::Register<SelfCopier>();
     auto icons = std::make_unique<MemoryBundleSource>();
     icons->Add({"gold.png", "Texture2D", "Assets/UI/gold.png"},
                orvo::test::MakePng(2, 2, 0xFFFFFFFF));
@@ -160,7 +168,7 @@ constexpr const char* kEveryKind = R"({
   "weights": [0.5, 1.5], "names": ["a", "b"], "palette": [[1, 0, 0], [0, 1, 0, 0.5]],
   "entries": [{"key": "k", "obj": {"$ref": "Child"}, "weight": 2}, {"key": "none"}],
   "target": {"$ref": "Child"}, "targets": [{"$ref": ""}, null, {"$ref": "Child"}],
-  "peer": {"$ref": "", "component": "Special"}, "anyPeer": {"$ref": "Child", "component": "Transform"},
+  "peer": {"$ref": "", "component": "Special"}, "anyPeer": {"$ref": "Box", "component": "Transform"},
   "icon": {"$asset": "Assets/UI/gold.png", "type": "Sprite"}, "tint": [0, 0, 1, 1],
   "raw": {"$ref": "Child"}, "extra": 3})";
 
@@ -193,7 +201,9 @@ void ExpectEveryKind(const Special& s, const GameObject* self, const GameObject*
   EXPECT_EQ(s.targets[1].Get(), nullptr);
   EXPECT_EQ(s.targets[2].Get(), child);
   EXPECT_EQ(s.peer.Get(), &s);
-  EXPECT_EQ(s.anyPeer.Get(), child->GetTransform());
+  // A RectTransform answers to "Transform".
+  EXPECT_EQ(s.anyPeer.Get(), self->GetTransform()->Find("Box"));
+  ASSERT_NE(self->GetTransform()->Find("Box")->GetGameObject()->GetRectTransform(), nullptr);
   EXPECT_EQ(s.icon.Get(), gold);
   EXPECT_EQ(s.Tint(), Color(0, 0, 1, 1));
   EXPECT_EQ(s.Raw(), child);
@@ -202,7 +212,11 @@ void ExpectEveryKind(const Special& s, const GameObject* self, const GameObject*
 }
 
 TEST_F(LiveCopyTest, FilesAndLiveCopiesGiveEveryKindOfField) {
-  GameObject* original = WithFields("Special", kEveryKind)->Instantiate();
+  GameObject* original =
+      Parse(R"({"objects": [{"name": "Root", "components": [{"type": "Special", "fields": )" +
+            std::string(kEveryKind) + R"(}], "children": [{"name": "Child"},
+              {"name": "Box", "transform": {"rect": {}}}]}]})")
+          ->Instantiate();
   const GameObject* child = original->GetTransform()->GetChild(0)->GetGameObject();
   ExpectEveryKind(*original->GetComponent<Special>(), original, child, Gold());
 
@@ -420,6 +434,18 @@ TEST_F(LiveCopyTest, ACopyUnderItsOriginAndOfAComponent) {
   EXPECT_EQ(counterpart->GetGameObject()->GetComponentsInChildren<Sample>()[1], counterpart);
   EXPECT_EQ(scenes.Instantiate(*root->GetTransform())->GetGameObject()->Name(), "Root");
   EXPECT_EQ(scenes.Instantiate(*unlisted), nullptr);
+}
+
+TEST_F(LiveCopyTest, ACopyThatCopiesItselfStops) {
+  GameObject* first = GameObject::Create("Looper");
+  first->SetActive(false);
+  first->AddComponent<SelfCopier>();
+  first->SetActive(true);  // wakes: copies, whose copy wakes and copies, ... up to the limit
+  EXPECT_GE(player->ErrorCount(), 1);
+  int loopers = 0;
+  for (Transform* top : player->Scenes().Active().Roots())
+    loopers += top->GetGameObject()->Name() == "Looper";
+  EXPECT_EQ(loopers, 1 + SceneSystem::kMaxInstantiateDepth);
 }
 
 TEST_F(LiveCopyTest, AFailingSetterLeavesNothingBehind) {

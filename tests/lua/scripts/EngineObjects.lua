@@ -149,6 +149,9 @@ function T.InstantiateCopiesTheTree()
   assert(copy:GetComponent('LuaCSCoroutine') ~= nil)
   local under = Engine.Object.Instantiate(child, original.transform)
   assert(under.transform.parent == original.transform)
+  original.transform.position = Vector3.New(5, 0, 0)
+  local kept = Engine.Object.Instantiate(child, original.transform, true)
+  assert(kept.transform.parent == original.transform and kept.transform.position == child.transform.position)
 end
 
 function T.InstantiateOfAComponentGivesTheCopysComponent()
