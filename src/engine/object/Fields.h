@@ -53,7 +53,11 @@ class CopyMap {
 //   static V Copy(const V& value, const CopyMap& map);
 // Read leaves `out` unchanged when the field is absent or null (list elements aside).
 template <class V>
-struct FieldTraits;
+struct FieldTraits {
+  static_assert(sizeof(V) == 0,
+                "no field kind for this C++ type (see the list above; a new kind is a "
+                "FieldTraits specialisation)");
+};
 
 // The fields of one type, type-erased. A component is passed as its Component* (what the
 // registry and the scene hold), a record as a pointer to itself.

@@ -113,6 +113,8 @@ function suite.d_sets()
   eq(copySet.objs[2].obj, copy, "an entry names the copy's root")
   eq(copySet.objs[3].key, 'b', 'the keys')
   eq(copyIcon.activeSelf, false, 'an inactive child stays inactive')
+  eq(icon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the template')
+  eq(copyIcon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the copy')
   eq(copyIcon:GetComponent('Image').sprite, gold, 'the sprite')
   eq(copyIcon:GetComponent('Image').color, Color.New(1, 0, 0, 0.5), 'the colour')
   local again = Engine.Object.Instantiate(copySet)  -- a component: the copy's counterpart
