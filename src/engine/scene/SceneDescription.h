@@ -23,11 +23,13 @@ struct FieldRef {
 };
 
 // A component as a scene or template file describes it: its registered type name, its
-// authored fields as JSON object text ("{}" when none) and the references found in them.
+// authored fields as JSON object text ("{}" when none), the references found in them and, for a
+// behaviour, whether it starts enabled.
 struct ComponentDescription {
   std::string type;
   std::string fields = "{}";
   std::vector<FieldRef> refs = {};
+  bool enabled = true;
 };
 
 // Local position, rotation and scale of an object as authored. `rect` holds the rect values

@@ -108,6 +108,10 @@ ComponentDescription ReadComponent(const Value& c, std::string_view origin,
   const Value* type = StringMember(c, "type");
   if (type == nullptr) Fail(origin, here, "a component needs a string \"type\"");
   ComponentDescription component{std::string(Text(*type)), "{}", {}};
+  if (const auto enabled = c.FindMember("enabled"); enabled != c.MemberEnd()) {
+    if (!enabled->value.IsBool()) Fail(origin, here, "\"enabled\" must be true or false");
+    component.enabled = enabled->value.GetBool();
+  }
   if (const auto fields = c.FindMember("fields"); fields != c.MemberEnd()) {
     if (!fields->value.IsObject()) Fail(origin, here, "\"fields\" must be a JSON object");
     CollectRefs(fields->value, "", 0, component.refs,
@@ -249,6 +253,10 @@ void WriteObject(const ObjectDescription& object,
     w.StartObject();
     w.Key("type");
     w.String(c.type.c_str(), static_cast<rapidjson::SizeType>(c.type.size()));
+    if (!c.enabled) {
+      w.Key("enabled");
+      w.Bool(false);
+    }
     w.Key("fields");
     w.RawValue(c.fields.c_str(), c.fields.size(), rapidjson::kObjectType);
     w.EndObject();

@@ -17,6 +17,7 @@ class FieldResolver;
 //      "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}; "position" then gives z only when
 //      "anchoredPosition" is there)
 //     "components": [{"type": "Main", "fields": {}}], "children": [...]}]}
+// (a component may add "enabled": false: a behaviour that starts disabled)
 // A template file holds exactly one object in "objects". Authored fields may hold references:
 // {"$ref": "Panel/Icon"} to an object of the tree, with "component": "Image" to a component of
 // it, and {"$asset": "Assets/..."} to an asset by project path. In a template, object paths

@@ -7,6 +7,7 @@
 #include "engine/console/Console.h"
 #include "engine/content/AssetSystem.h"
 #include "engine/content/FieldReader.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
@@ -101,6 +102,7 @@ class TreeBuilder final : public FieldResolver {
         throw SceneFileError(std::string(origin_) + ": object '" + path +
                              "': unknown component type '" + c.type + "'");
       }
+      if (!c.enabled) Disable(*component, c.type, path);
       pending_.push_back({component, &c, path});
     }
     for (const ObjectDescription& child : d.children) {
@@ -108,6 +110,15 @@ class TreeBuilder final : public FieldResolver {
       c->SetActive(child.active);
     }
     return object;
+  }
+
+  void Disable(Component& component, const std::string& type, const std::string& path) const {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (behaviour == nullptr) {
+      throw SceneFileError(std::string(origin_) + ": object '" + path + "': component '" + type +
+                           "' has no enabled flag");
+    }
+    behaviour->SetEnabled(false);
   }
 
   void ApplyRect(const std::string& json, Transform& t, const std::string& path) const {

@@ -44,11 +44,15 @@ class Spawner : public Behaviour {
   }
 };
 
+// A component without an enabled flag.
+class Tag : public Component {};
+
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TypeRegistry::Register<Linker>();
     TypeRegistry::Register<Spawner>();
+    TypeRegistry::Register<Tag>();
     Spawner::spawn = nullptr;
     auto icons = std::make_unique<MemoryBundleSource>();
     icons->Add({"gold.png", "Texture2D", "Assets/UI/gold.png"},
@@ -232,6 +236,23 @@ TEST_F(TemplateTest, RectTransformsFromFilesAndBack) {
     }
     EXPECT_EQ(GameObject::Find("Box"), nullptr);
   }
+}
+
+TEST_F(TemplateTest, ABehaviourCanStartDisabled) {
+  const auto one = [this](const std::string& component) {
+    return Parse(R"({"objects": [{"name": "Off", "components": [)" + component + "]}]}");
+  };
+  Template* t = one(R"({"type": "Linker", "enabled": false}, {"type": "Spawner"})");
+  GameObject* copy = t->Instantiate();
+  EXPECT_FALSE(copy->GetComponent<Linker>()->Enabled());
+  EXPECT_TRUE(copy->GetComponent<Spawner>()->Enabled());
+  const ObjectDescription back =
+      SceneFile::ParseTemplate(SceneFile::WriteTemplate(t->Root()), "again");
+  EXPECT_FALSE(back.components[0].enabled);
+  EXPECT_TRUE(back.components[1].enabled);
+  EXPECT_THROW(one(R"({"type": "Linker", "enabled": 0})"), SceneFileError);
+  EXPECT_THROW(one(R"({"type": "Tag", "enabled": false})")->Instantiate(), SceneFileError);
+  EXPECT_EQ(GameObject::Find("Off"), copy);  // the failed copy left nothing behind
 }
 
 TEST_F(TemplateTest, SceneReferencesStartAtARootName) {
