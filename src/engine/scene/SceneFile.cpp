@@ -117,6 +117,9 @@ ComponentDescription ReadComponent(const Value& c, std::string_view origin,
     CollectRefs(fields->value, "", 0, component.refs,
                 [&](const std::string& why) { Fail(origin, here, why); });
     component.fields = Serialised(fields->value);
+    auto parsed = std::make_shared<ParsedFields>();
+    parsed->doc.CopyFrom(fields->value, parsed->doc.GetAllocator());
+    component.parsed = std::move(parsed);
   }
   return component;
 }

@@ -4,6 +4,8 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/content/JsonFields.h"
+
 #include "engine/console/Console.h"
 #include "engine/content/AssetSystem.h"
 #include "engine/content/FieldReader.h"
@@ -139,10 +141,16 @@ class TreeBuilder final : public FieldResolver {
         if (p.description->fields == "{}") continue;
         throw SceneFileError(where + " has no authored fields");
       }
-      rapidjson::Document doc;
-      doc.Parse(p.description->fields.c_str(), p.description->fields.size());
+      rapidjson::Document parsedHere;
+      const rapidjson::Value* json = nullptr;
+      if (p.description->parsed) {
+        json = &p.description->parsed->doc;
+      } else {
+        parsedHere.Parse(p.description->fields.c_str(), p.description->fields.size());
+        json = &parsedHere;
+      }
       // The registered type made the component, so it is that type.
-      registered->fields.Read(p.component, FieldReader(&doc, *this, where));
+      registered->fields.Read(p.component, FieldReader(json, *this, where));
     }
   }
 
