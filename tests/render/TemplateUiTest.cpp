@@ -133,3 +133,24 @@ TEST(TemplateUi, ALiveCopyOfAUiTreeKeepsFieldsAndPointsIntoTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateUi, AnOutOfRangeChoiceIsAClearError) {
+  engine::RegisterUITypes();
+  orvo::test::UIFixture ui;
+  for (const char* fields : {R"({"type": 7})", R"({"fillMethod": -1})"}) {
+    const std::string json = std::string(R"({"objects": [{"name": "Bad",
+      "transform": {"rect": {}}, "components": [{"type": "Image", "fields": )") +
+                             fields + "}]}]}";
+    engine::Template* tpl = engine::Template::Parse(json, "bad.tpl", ui.player->Assets());
+    try {
+      tpl->Instantiate();
+      ADD_FAILURE() << "instantiated " << fields;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Image"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

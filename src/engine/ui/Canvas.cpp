@@ -49,6 +49,8 @@ bool Near(float a, float b) {
 }  // namespace
 
 void Canvas::SetRenderMode(RenderMode mode) {
+  if (static_cast<int>(mode) < 0 || static_cast<int>(mode) > 2)
+    throw std::invalid_argument("a Canvas's render mode must be 0, 1 or 2");
   renderMode_ = mode;
   ChangeStamp::Bump();
 }

@@ -13,6 +13,8 @@
 namespace engine {
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
+  if (mode != ScaleMode::ConstantPixelSize && mode != ScaleMode::ScaleWithScreenSize)
+    throw std::invalid_argument("a CanvasScaler's scale mode must be 0 or 1");
   mode_ = mode;
   ChangeStamp::Bump();
 }

@@ -82,10 +82,14 @@ void Image::SetSprite(Sprite* sprite) {
   SetVerticesDirty();
 }
 void Image::SetType(Type type) {
+  if (static_cast<int>(type) < 0 || static_cast<int>(type) > 3)
+    throw std::invalid_argument("an Image's type must be 0..3 (simple, sliced, tiled, filled)");
   type_ = type;
   SetVerticesDirty();
 }
 void Image::SetFillMethod(FillMethod method) {
+  if (static_cast<int>(method) < 0 || static_cast<int>(method) > 4)
+    throw std::invalid_argument("an Image's fill method must be 0..4");
   fillMethod_ = method;
   SetVerticesDirty();
 }

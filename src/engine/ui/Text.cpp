@@ -62,6 +62,8 @@ void Text::SetFontSize(int size) {
   SetVerticesDirty();
 }
 void Text::SetAlignment(TextAnchor anchor) {
+  if (static_cast<int>(anchor) < 0 || static_cast<int>(anchor) > 8)
+    throw std::invalid_argument("a Text's alignment must be 0..8");
   alignment_ = anchor;
   SetVerticesDirty();
 }
@@ -70,10 +72,14 @@ void Text::SetLineSpacing(float spacing) {
   SetVerticesDirty();
 }
 void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
+  if (mode != HorizontalWrapMode::Wrap && mode != HorizontalWrapMode::Overflow)
+    throw std::invalid_argument("a Text's horizontal overflow must be 0 or 1");
   horizontal_ = mode;
   SetVerticesDirty();
 }
 void Text::SetVerticalOverflow(VerticalWrapMode mode) {
+  if (mode != VerticalWrapMode::Truncate && mode != VerticalWrapMode::Overflow)
+    throw std::invalid_argument("a Text's vertical overflow must be 0 or 1");
   vertical_ = mode;
   SetVerticesDirty();
 }
