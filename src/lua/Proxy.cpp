@@ -1,4 +1,6 @@
 // Proxies of engine objects and bound instances, and the pushing of C++ values into scripts.
+#include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -41,7 +43,7 @@ void ThrowScriptError(lua_State* L, int top) {
   throw ScriptError(full.substr(0, at), full.substr(at + 1));
 }
 
-void RaiseInvalidArguments(lua_State* L) {
+std::string BoundName(lua_State* L) {
   // A function bound under a second name carries that name as its upvalue; the others are
   // plain C functions named through the registry's table.
   std::string name =
@@ -53,15 +55,36 @@ void RaiseInvalidArguments(lua_State* L) {
     const auto& names = RegistryOf(L).names;
     if (const auto it = names.find(fn); it != names.end()) name = it->second;
   }
-  lua_pushfstring(L, "invalid arguments to %s!", name.empty() ? "?" : name.c_str());
+  return name.empty() ? "?" : name;
+}
+
+void RaiseInvalidArguments(lua_State* L) {
+  const std::string name = BoundName(L);
+  lua_pushfstring(L, "invalid arguments to %s!", name.c_str());
   lua_error(L);
   __builtin_unreachable();
+}
+
+void RaiseBadInteger(lua_State* L, int arg, double n, int bits) {
+  // %.17g keeps every digit of a large value ("1099511627781", not "1.1e+12").
+  char number[64];
+  std::snprintf(number, sizeof number, "%.17g", std::isnan(n) ? std::fabs(n) : n);
+  const std::string reason = std::isfinite(n) ? std::string("is out of range for ") +
+                                                    (bits == 8 ? "an " : "a ") +
+                                                    std::to_string(bits) + "-bit integer"
+                                              : std::string("is not finite");
+  throw std::range_error("bad argument #" + std::to_string(arg) + " to " + BoundName(L) +
+                         " (number " + number + " " + reason + ")");
 }
 
 void RaiseDestroyed(lua_State* L, const ClassInfo& cls) {
   lua_pushfstring(L, "attempt to use a destroyed %s", cls.DisplayName());
   lua_error(L);
   __builtin_unreachable();
+}
+
+void ThrowDestroyed(const ClassInfo& cls) {
+  throw std::runtime_error(std::string("attempt to use a destroyed ") + cls.DisplayName());
 }
 
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticClass) {

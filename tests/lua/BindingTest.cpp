@@ -56,6 +56,15 @@ std::string Inout(std::string& text) {
   text += "!";
   return "done";
 }
+double Int(int v) {
+  return v;
+}
+double Byte(uint8_t v) {
+  return v;
+}
+double Wide(int64_t v) {
+  return static_cast<double>(v);
+}
 Counter* MakeCounter(const std::string& name) {
   return engine::GameObject::Create(name)->AddComponent<Counter>();
 }
@@ -89,7 +98,10 @@ class BindingTest : public ::testing::Test {
         .Static<&Half>("Half")
         .Static<&Throws>("Throws")
         .Static<&Grow>("Grow")
-        .Static<&Inout>("Inout");
+        .Static<&Inout>("Inout")
+        .Static<&Int>("Int")
+        .Static<&Byte>("Byte")
+        .Static<&Wide>("Wide");
   }
   // Runs a chunk and checks that it left the stacks (the state's and that of calls from C++)
   // as it found them.
@@ -140,6 +152,51 @@ TEST_F(BindingTest, CallsThatFitNoOverloadRaiseTheOperationsMessage) {
   };
   for (const Case& c : cases)
     EXPECT_NE(Error(c.code).find(c.message), std::string::npos) << c.code;
+}
+
+// Lua's own rule for numbers: numbers, and strings that convert ("0" too); integers truncate
+// toward zero and refuse what they cannot hold.
+TEST_F(BindingTest, NumberArgumentsFollowLuasRuleAndIntegersRefuseWhatTheyCannotHold) {
+  Run(R"(assert(Test.F.Half('12') == 6 and Test.F.Half('0') == 0 and Test.F.Half(' 1e1 ') == 5)
+         assert(Test.F.Int('0') == 0 and Test.F.Int(-2.7) == -2 and Test.F.Int('7.9') == 7)
+         assert(Test.F.Int(2^31 - 1) == 2^31 - 1 and Test.F.Int(-2^31) == -2^31)
+         assert(Test.F.Byte(255.5) == 255 and Test.F.Byte(-0.5) == 0)
+         assert(Test.F.Wide(2^40 + 5) == 2^40 + 5)
+         local c = Test.Counter.New('c'); c.count = '4'; assert(c.count == 4))");
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Test.F.Int(2^40 + 5)",
+       "bad argument #1 to Test.F.Int (number 1099511627781 is out of range for a 32-bit "
+       "integer)"},
+      {"Test.F.Int(2^31)", "(number 2147483648 is out of range for a 32-bit integer)"},
+      {"Test.F.Int(0/0)", "bad argument #1 to Test.F.Int (number nan is not finite)"},
+      {"Test.F.Int(-math.huge)", "is not finite"},
+      {"Test.F.Byte(256)", "(number 256 is out of range for an 8-bit integer)"},
+      {"Test.F.Byte(-1)", "out of range"},
+      {"Test.F.Wide(2^63)", "out of range for a 64-bit integer"},
+      {"local c = Test.Counter.New('c'); c:Describe(1, 2^40)",
+       "bad argument #2 to Test.Counter.Describe"},
+      {"local c = Test.Counter.New('c'); c.count = 1/0", "bad argument #1 to Test.Counter.count"},
+      {"Test.F.Int('x')", "invalid arguments to Test.F.Int!"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = Error(c.code);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.code << " gave " << message;
+  }
+}
+
+// An argument beyond a function's parameters is refused (nil aside) by every function, whether
+// or not value types cross, so an argument in the wrong place is never silently lost.
+TEST_F(BindingTest, ExtraArgumentsAreRefusedByEveryFunction) {
+  Run(R"(assert(Test.F.Grow(Vector3.New(1, 1, 1), 2, nil) == Vector3.New(2, 2, 2)))");
+  for (const char* code : {"Test.F.Grow(Vector3.New(1, 1, 1), 2, 'extra')",
+                           "Test.F.Grow(Vector3.New(1, 1, 1), 2, Vector3.zero)",
+                           "local c = Test.Counter.New('c'); c:Add(1, 'extra')"}) {
+    EXPECT_NE(Error(code).find("invalid arguments to Test."), std::string::npos) << code;
+  }
 }
 
 TEST_F(BindingTest, OverloadsAreChosenByTheirArguments) {
@@ -450,6 +507,7 @@ TEST_F(BindingTest, PureStaticsCrossThroughTheFfiWithTheSameChecks) {
       {"Test.P.Scaled(5, 2)", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled({x = 1}, 2)", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled(Vector3.zero, 'x')", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, 2, 'extra')", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled(Vector3.zero, -1)", "negative scale"},
   };
   for (const Case& c : cases)
