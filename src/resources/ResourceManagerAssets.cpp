@@ -82,14 +82,18 @@ std::shared_ptr<TimeObject> ResourceManager::LoadAssetBundle(const std::string& 
 
 std::shared_ptr<RefObject> ResourceManager::LoadPrefab(const std::string& path,
                                                        const std::string& type) {
-  if (!ConfigManager::IsUseAssetBundle) return nullptr;
+  if (path.empty() || !ConfigManager::IsUseAssetBundle) return nullptr;
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::shared_ptr<TimeObject> holder =
-      LoadAssetBundle(AssetBundleManager::Instance()->fullPath2OVPath(path), true);
+  const std::string bundleName = AssetBundleManager::Instance()->fullPath2OVPath(path);
+  const std::shared_ptr<TimeObject> holder = LoadAssetBundle(bundleName, true);
   if (holder == nullptr || holder->obj() == nullptr) return nullptr;
   engine::Asset* asset = holder->obj()->LoadAsset(name, type);
-  if (asset == nullptr) return nullptr;
+  if (asset == nullptr) {
+    // Said here, where the load happens, rather than as a nil the script trips over later.
+    Logger::LogError("bundle " + bundleName + " holds no " + type + " " + name);
+    return nullptr;
+  }
   if (!asset->ProjectPath().starts_with("Assets/")) asset->SetProjectPath(path);
   return RefObject::Create(asset);
 }

@@ -245,6 +245,19 @@ TEST_F(AndroidResourceTest, PackagedAssetsScriptsAndScenesAreFound) {
   EXPECT_EQ(Count(console.Errors(), "LoadAssetBundle has not find none.ov"), 1);
 }
 
+// A bundle that lacks the asset asked of it says so where the load happens (the load still
+// gives absent), so a script does not fail later on a nil.
+TEST_F(ResourceManagerTest, ABundleLackingTheAssetAskedOfItIsReportedWhereTheLoadHappens) {
+  using engine::AssetType;
+  EXPECT_EQ(ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "Sprite"), nullptr);
+  EXPECT_EQ(Count(console.Errors(), "bundle ovassets_ui_panel.tpl.ov holds no Sprite Panel.tpl"),
+            1);
+  orvo::test::WriteBundle(Package() / "scenes_empty.scene.ov",
+                          {{"Other.scene", AssetType::Scene, R"({"objects": []})"}});
+  EXPECT_FALSE(Orvo::SceneBundles::Find("Empty").has_value());
+  EXPECT_EQ(Count(console.Errors(), "bundle scenes_empty.scene.ov holds no Scene Empty.scene"), 1);
+}
+
 TEST(OVResRecorder, RecordsNamesOnceWithTheirManifestCompanions) {
   Orvo::OVResRecorder::Release();
   Orvo::OVResRecorder* recorder = Orvo::OVResRecorder::instance();
