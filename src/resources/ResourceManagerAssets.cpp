@@ -12,6 +12,7 @@
 #include "engine/content/OVSpriteObj.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
+#include "engine/scene/Template.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AutoReleasePool.h"
 #include "resources/BundleNames.h"
@@ -95,6 +96,12 @@ std::shared_ptr<RefObject> ResourceManager::LoadPrefab(const std::string& path,
     return nullptr;
   }
   if (!asset->ProjectPath().starts_with("Assets/")) asset->SetProjectPath(path);
+  // A reference into a bundle that is missing leaves that field empty; the template itself
+  // loads. Logged here so that the log file has it too.
+  if (auto* loaded = dynamic_cast<engine::Template*>(asset)) {
+    for (const std::string& missing : loaded->TakeMissingAssets())
+      Logger::LogError(missing);
+  }
   return RefObject::Create(asset);
 }
 
