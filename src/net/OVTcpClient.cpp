@@ -212,8 +212,8 @@ bool OVTcpClient::TryWriteNow(const OVBytes& packet) {
   if (n <= 0) return false;
   if (static_cast<size_t>(n) < packet.size()) {
     // The rest goes first in the queue; the send thread cannot write before this lock is gone.
-    OVBytes rest =
-        OVBufferTool::GetBuffer(static_cast<int>(packet.size() - static_cast<size_t>(n)));
+    OVBytes rest = OVBufferTool::GetBufferToOverwrite(
+        static_cast<int>(packet.size() - static_cast<size_t>(n)));
     std::copy(packet.begin() + n, packet.end(), rest.begin());
     sendMsgQuene_.Add(std::move(rest));
     sendSemaphore_.IncreaseResCount();
@@ -420,9 +420,9 @@ void OVTcpClient::RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped,
   const short revents = PollOne(fd, POLLIN, spinning ? 0 : kPollMs);
   if (revents == 0 || !recvWorking_) return;
   try {
-    // Room for a whole pending packet at once, so that a large one is not copied at every
-    // growth step.
-    loop.EnsureWritableBytes(std::max(kReadChunk, want));
+    // Growth follows the bytes that arrive (doubling), so a large packet is copied a few times
+    // at most and a header that claims much without sending it costs nothing.
+    loop.EnsureReceiveRoom(kReadChunk, want);
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("OVLoopBuffer Receive from sever no enough ");
   }
