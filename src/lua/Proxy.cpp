@@ -160,6 +160,17 @@ void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls) {
 
 void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls) {
   Registry& registry = RegistryOf(L);
+  // One proxy per instance, as engine objects have, so that == and table keys work. While the
+  // cached proxy lives it owns the instance, so its address cannot be reused by another.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.sharedCache);
+  lua_pushlightuserdata(L, pointer);
+  lua_rawget(L, -2);
+  if (auto* cached = static_cast<SharedBox*>(lua_touserdata(L, -1));
+      cached != nullptr && cached->pointer == pointer && cached->cls->IsA(&cls)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
   void* memory = lua_newuserdata(L, sizeof(SharedBox));
   auto* box = new (memory) SharedBox{};
   box->magic = kBoxMagic;
@@ -168,6 +179,10 @@ void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const 
   box->pointer = pointer;
   box->owner = std::move(owner);
   SetClassMetatable(L, registry, cls);
+  lua_pushlightuserdata(L, pointer);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);  // cache[pointer] = proxy
+  lua_remove(L, -2);
 }
 
 void PushValue(lua_State* L, const ScriptValue& value) {

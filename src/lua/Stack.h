@@ -38,9 +38,10 @@ inline constexpr int kTracebackSlot = 2;
 
 struct LuaState::Registry {
   LuaState* owner = nullptr;
-  int proxyCache = LUA_NOREF;  // weak-valued: object slot + 1 -> proxy
-  int traceback = LUA_NOREF;   // message handler for calls from C++
-  int caller = LUA_NOREF;      // the thread calls from C++ run on
+  int proxyCache = LUA_NOREF;   // weak-valued: object slot + 1 -> proxy
+  int sharedCache = LUA_NOREF;  // weak-valued: owned instance's address -> its one proxy
+  int traceback = LUA_NOREF;    // message handler for calls from C++
+  int caller = LUA_NOREF;       // the thread calls from C++ run on
   int valueMeta[7] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
   struct ClassSlot {
     int metatable = LUA_NOREF;

@@ -307,6 +307,23 @@ TEST_F(BindingTest, ProxiesDoNotKeepTheirObjectsAlive) {
   EXPECT_EQ(state.DeadProxyCount(), 0u);
 }
 
+std::shared_ptr<Plain> SharedPlain() {
+  static const auto shared = std::make_shared<Plain>(9);
+  return shared;
+}
+struct SharedFuncs {};
+
+// An owned instance handed to scripts twice is one proxy; once it is collected a later push
+// makes a new one that still works.
+TEST_F(BindingTest, OwnedInstancesHaveOneProxyEach) {
+  orvo::lua::Class<SharedFuncs>(state, "Test.S").Static<&SharedPlain>("Get");
+  Run(R"(local a, b = Test.S.Get(), Test.S.Get()
+         assert(rawequal(a, b) and ({[a] = 1})[b] == 1 and a:Get() == 9)
+         assert(not rawequal(Test.Plain.New(1), Test.Plain.New(1))))");
+  state.FullCollect();
+  Run("assert(Test.S.Get():Get() == 9)");
+}
+
 TEST_F(BindingTest, OwnedInstancesLiveWithTheirProxy) {
   Run("local p = Test.Plain.New(5); assert(p:Get() == 5); local q = Test.Plain(6); assert(q:Get() "
       "== 6)");

@@ -14,9 +14,8 @@ double RealClock::BeginFrame(double targetStep) {
     return targetStep > 0 ? targetStep : 0.0;
   }
   if (targetStep > 0) {
-    const auto deadline =
-        lastFrame_ + std::chrono::duration_cast<SteadyClock::duration>(
-                         std::chrono::duration<double>(targetStep));
+    const auto deadline = lastFrame_ + std::chrono::duration_cast<SteadyClock::duration>(
+                                           std::chrono::duration<double>(targetStep));
     std::this_thread::sleep_until(deadline);
   }
   const auto now = SteadyClock::now();

@@ -43,7 +43,11 @@ function suite.a_loaders()
     eq(R.LoadSprite('UI/zip.png'), nil, 'a missing sprite')
     return
   end
-  assert(R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true) ~= nil, 'LoadAssetBundle')
+  local bundle = R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)
+  assert(bundle ~= nil, 'LoadAssetBundle')
+  -- One holder, one proxy: identity and table keys work.
+  assert(rawequal(bundle, R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', false)), 'one proxy')
+  assert(({[bundle] = true})[R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)], 'a table key')
   eq(R.LoadAssetBundle('nope.ov', false), nil, 'a bundle in no search folder')
   eq(panel.RefCount, 1, 'a new holder')
   eq(panel.obj.name, 'Panel', 'the template')
