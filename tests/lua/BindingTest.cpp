@@ -385,16 +385,16 @@ TEST_F(BindingTest, LeakReportNamesHoldersAndPaths) {
 
 namespace {
 
-TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven) {
+TEST(BoundOperations, EveryStaticOperationKeepsTheStacksBalancedWhateverItIsGiven) {
   orvo::bindings::Install();
   Orvo::RegisterFrameworkTypes();
   orvo::test::TestPlayer player;
   LuaState state;
   lua_State* L = state.L();
-  // Calls every function of every class table under Orvo and Engine with a few argument sets
-  // in protected mode; the calls may fail, but each must leave the stack as it found it.
+  lua_State* caller = state.CallerThread();
+  // Every function of every class table under Orvo and Engine, with its path.
   state.DoString(R"(
-    calls = 0
+    sweep = {}
     local skip = {['Orvo.ForLua.startLuaLooper'] = true, ['Engine.Application.Quit'] = true}
     for _, space in ipairs({'Orvo', 'Engine'}) do
       for className, class in pairs(_G[space]) do
@@ -403,20 +403,51 @@ TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven
             local path = space .. '.' .. className .. '.' .. name
             if type(fn) == 'function' and not skip[path] and not path:find('Delete') and
                not path:find('Clear') then
-              for _, args in ipairs({{}, {1, 'x', {}}, {'', nil, true}}) do
-                pcall(fn, unpack(args, 1, 3))
-                calls = calls + 1
-              end
+              sweep[#sweep + 1] = {path, fn}
             end
           end
         end
       end
     end)",
                  "sweep");
-  EXPECT_EQ(lua_gettop(L), 0);
-  lua_getglobal(L, "calls");
-  EXPECT_GT(lua_tonumber(L, -1), 100);
-  lua_pop(L, 1);
+  // The calls run on a thread of their own, so that both stacks a bound function may touch (the
+  // main state's and that of calls from C++) are bystanders: anything left on either is seen.
+  lua_State* T = lua_newthread(L);
+  const int anchor = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "sweep");
+  const int count = static_cast<int>(lua_objlen(L, -1));
+  ASSERT_GT(count, 40);
+  const int top = lua_gettop(L);
+  const int callerTop = lua_gettop(caller);
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(L, top, i);
+    lua_rawgeti(L, -1, 1);
+    const std::string path = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    for (int set = 0; set < 3; ++set) {
+      lua_rawgeti(L, -1, 2);
+      lua_xmove(L, T, 1);
+      int n = 0;
+      if (set == 1) {
+        lua_pushnumber(T, 1);
+        lua_pushliteral(T, "x");
+        lua_newtable(T);
+        n = 3;
+      } else if (set == 2) {
+        lua_pushliteral(T, "");
+        lua_pushnil(T);
+        lua_pushboolean(T, 1);
+        n = 3;
+      }
+      lua_pcall(T, n, 0, 0);  // the call may fail; it must leave the other stacks alone
+      lua_settop(T, 0);
+      EXPECT_EQ(lua_gettop(L), top + 1) << path << " with argument set " << set;
+      EXPECT_EQ(lua_gettop(caller), callerTop) << path << " with argument set " << set;
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top - 1);
+  luaL_unref(L, LUA_REGISTRYINDEX, anchor);
 }
 
 TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
