@@ -355,6 +355,30 @@ int PureCall(const double* in, double* out) noexcept {
 
 }  // namespace detail
 
+namespace detail {
+
+// A parameter or result a pure function can carry: a number (not bool) or a value type, by
+// value or const reference.
+template <class P>
+constexpr bool kPureValue = !kOutParam<P> && !kStateParam<P> && !std::is_same_v<Bare<P>, bool> &&
+                            (std::is_arithmetic_v<Bare<P>> || FlatValue<Bare<P>>);
+
+template <class R, class... P>
+constexpr bool PureSignature(std::type_identity<std::tuple<P...>>) {
+  const bool result = std::is_void_v<R> || kPureValue<R>;
+  const bool anyValue = ((FlatValue<Bare<P>>) || ... || false) || FlatValue<Bare<R>>;
+  return result && (kPureValue<P> && ...) && anyValue;
+}
+
+// A static operation whose every crossing is a number or a value type, at least one a value
+// type: it can be called through the FFI.
+template <auto F>
+constexpr bool kPureEligible =
+    !Shape<F, void>::kMethod && PureSignature<typename Traits<decltype(F)>::Result>(
+                                    std::type_identity<typename Traits<decltype(F)>::Params>{});
+
+}  // namespace detail
+
 template <auto F>
 constexpr PureFunction BindPure() {
   return &detail::PureCall<F>;
