@@ -30,9 +30,9 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
-  engine::Image::RegisterType();
-  engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
-  engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
+  engine::TypeRegistry::Register<engine::Image>();
+  engine::TypeRegistry::Register<GameObjectSet>();
+  engine::TypeRegistry::Register<ResetSprite>();
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
 }

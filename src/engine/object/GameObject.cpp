@@ -118,6 +118,15 @@ GameObject* GameObject::Find(std::string_view name) {
   return found;
 }
 
+Component* GameObject::FindComponent(const std::function<bool(Component&)>& match) {
+  Component* found = nullptr;
+  ForEachActiveComponentImpl([&](Component* c) {
+    if (match(*c)) found = c;
+    return found != nullptr;
+  });
+  return found;
+}
+
 void GameObject::ForEachActiveComponentImpl(const std::function<bool(Component*)>& visit) {
   for (Scene* scene : RunningPlayer().Scenes().LoadedScenes()) {
     for (Transform* root : scene->Roots()) {

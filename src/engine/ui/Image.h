@@ -3,10 +3,9 @@
 #include "engine/content/Sprite.h"
 #include "engine/math/Color.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
-
-class FieldReader;
 
 // An image drawn from a sprite, tinted by a colour. It holds its sprite, so the sprite stays
 // loaded while the image lives. Authored fields: "sprite" (an asset reference) and "color"
@@ -18,9 +17,7 @@ class Image : public Behaviour {
   Color color() const { return color_; }
   void SetColor(Color color) { color_ = color; }
 
-  // Registers the type with its authored fields (scene and template files).
-  static void RegisterType();
-  static void LoadFields(Image& image, const FieldReader& fields);
+  static void DescribeFields(Fields<Image>& fields);
 
  private:
   AssetRef<Sprite> sprite_;
