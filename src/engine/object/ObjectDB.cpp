@@ -7,9 +7,7 @@ namespace {
 std::atomic<uint64_t> g_nextSerial{1};
 }
 
-ObjectDB::ObjectDB() : previous_(current_) {
-  current_ = this;
-}
+ObjectDB::ObjectDB() : previous_(current_) { current_ = this; }
 
 ObjectDB::~ObjectDB() {
   // Objects may look each other up while they are freed: keep the table valid until the end.

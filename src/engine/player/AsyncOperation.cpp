@@ -16,8 +16,7 @@ void AsyncOperation::Complete() {
   progress_ = 1;
   done_ = true;
   auto callbacks = std::move(completed_);
-  for (auto& callback : callbacks)
-    callback();
+  for (auto& callback : callbacks) callback();
 }
 
 }  // namespace engine

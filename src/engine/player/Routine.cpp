@@ -5,9 +5,7 @@
 namespace engine::detail {
 namespace {
 
-RoutineScheduler& Scheduler() {
-  return Player::Current()->Routines();
-}
+RoutineScheduler& Scheduler() { return Player::Current()->Routines(); }
 
 RoutineAwaiter MakeWait(RoutineWait::Kind kind) {
   RoutineAwaiter awaiter;

@@ -12,12 +12,12 @@ namespace engine {
 
 // Awaitables of a routine. A routine is a C++20 coroutine returning Routine, hosted on a
 // Behaviour (Behaviour::StartRoutine); it stops when its host is destroyed.
-struct NextFrame {};   // resume after the Updates of the next frame
-struct EndOfFrame {};  // resume at the end of this frame (after rendering)
-struct WaitSeconds {   // resume once this much scaled game time has passed
+struct NextFrame {};                 // resume after the Updates of the next frame
+struct EndOfFrame {};                // resume at the end of this frame (after rendering)
+struct WaitSeconds {                 // resume once this much scaled game time has passed
   double seconds;
 };
-struct WaitUntil {  // resume on the first later frame where the condition holds
+struct WaitUntil {                   // resume on the first later frame where the condition holds
   std::function<bool()> condition;
 };
 // co_await std::shared_ptr<AsyncOperation>: resume once the operation is done.

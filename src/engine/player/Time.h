@@ -5,15 +5,15 @@ namespace engine {
 
 // The Player's time values, as the frame loop updates them.
 struct TimeState {
-  double time = 0;  // scaled game time, including this frame's step
+  double time = 0;               // scaled game time, including this frame's step
   double unscaledTime = 0;
-  double deltaTime = 0;  // scaled step of this frame (the physics step inside FixedUpdate)
+  double deltaTime = 0;          // scaled step of this frame (the physics step inside FixedUpdate)
   double unscaledDeltaTime = 0;
   double timeScale = 1;
   double fixedDeltaTime = 0.02;  // physics step
   double fixedTime = 0;
   double maximumDeltaTime = 1.0 / 3.0;  // longest step one frame may take into account
-  int64_t frameCount = 0;               // frames begun since start
+  int64_t frameCount = 0;        // frames begun since start
   bool inFixedStep = false;
 };
 
