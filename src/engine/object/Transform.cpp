@@ -101,6 +101,7 @@ void Transform::DetachAll(std::span<Transform* const> transforms) {
     t->leaving_ = false;
     t->parent_ = nullptr;
   }
+  ChangeStamp::Bump();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
