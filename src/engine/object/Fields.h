@@ -400,4 +400,27 @@ struct FieldTraits<AssetRef<T>> : field_detail::SameInCopy<AssetRef<T>> {
   }
 };
 
+// A reference to any engine object: {"$ref": path} a scene object of the tree, with
+// "component": type a component of it, {"$asset": path} an asset. In a live copy, objects and
+// components of the tree become their copies; assets stay shared.
+template <>
+struct FieldTraits<Ref<Object>> {
+  static void Read(const FieldReader& f, std::string_view key, Ref<Object>& out) {
+    if (!f.Has(key)) return;
+    if (f.KindOf(key) == FieldReader::Kind::AssetRef) {
+      out = f.AssetOf(key);
+    } else if (f.KindOf(key) == FieldReader::Kind::ObjectRef && f.Child(key).Has("component")) {
+      out = f.ComponentOf(key);
+    } else {
+      out = f.Object(key);
+    }
+  }
+  static Ref<Object> Copy(const Ref<Object>& value, const CopyMap& map) {
+    Object* object = value.Get();
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) return map.Map(gameObject);
+    if (auto* component = dynamic_cast<Component*>(object)) return map.Map(component);
+    return value;
+  }
+};
+
 }  // namespace engine
