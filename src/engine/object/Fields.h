@@ -32,8 +32,8 @@ namespace engine {
 // type: bool, integers and enums (JSON numbers), floating point, std::string, Color, Vector2,
 // Vector3, Vector4, Rect, std::vector of any field kind, records (a struct with its own
 // DescribeFields), references to objects (GameObject*, Ref<GameObject>), to components (T*,
-// Ref<T>) and to assets (T*, AssetRef<T>). Setters run in declaration order, before the
-// component wakes.
+// Ref<T>), to assets (T*, AssetRef<T>) and to any of these (Ref<Object>). Setters run in
+// declaration order, before the component wakes.
 
 class FieldSet;
 template <class T>
