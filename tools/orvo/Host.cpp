@@ -11,6 +11,8 @@
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
+#include "orvo/DevTools.h"
+#include "orvo/HeapDiff.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -139,6 +141,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
     if (const int signal = g_signal.load()) player.Quit(128 + signal);
   });
 
+  DevTools devTools(options, player, err, [] { return g_signal.load() != 0; });
   try {
     player.Scenes().LoadSceneNow(options.scene);
   } catch (const std::exception& e) {
@@ -147,6 +150,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   }
   Orvo::Main::Initialize();
   const int code = player.Run(options.frames);
+  devTools.Finish(code);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   return ProcessExitCode(code, err);
@@ -174,6 +178,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "orvo: this build has no bundle builder\n";
       return 2;
 #endif
+    case Command::HeapDiff:
+      return RunHeapDiffCommand(options.heapDiffArgs, out, err);
     case Command::Run:
       return RunGame(options, err);
   }

@@ -21,6 +21,8 @@ class Sprite final : public Asset {
   float PixelsPerUnit() const { return pixelsPerUnit_; }
 
   std::string TypeName() const override { return "Sprite"; }
+  // The texture takes the new pixels, and the sprite the new rectangle and pivot.
+  bool ReloadFrom(Asset& fresh) override;
 
  private:
   AssetRef<Texture2D> texture_;

@@ -26,25 +26,28 @@ GameObject* ObjectCopier::Copy(const GameObject& original, Transform* parent,
                                bool worldPositionStays) {
   GameObject* copy = nullptr;
   try {
-    copy = Build(original);
+    copy = Build(original, nullptr);
     ApplyFields();
     Place(original, *copy, parent, worldPositionStays);
   } catch (...) {
-    if (copy != nullptr) Object::DestroyImmediate(copy);
+    // Whatever was made hangs below the top, which is made first.
+    if (GameObject* top = top_.Get()) Object::DestroyImmediate(top);
     throw;
   }
   copy->SetActive(original.ActiveSelf());
   return copy;
 }
 
-// Every object and component first (built as a root, so copying an object under itself cannot
-// meet its own copy), fields once the whole tree exists.
-GameObject* ObjectCopier::Build(const GameObject& original) {
+// Every object and component first, fields once the whole tree exists. The top is built as a
+// root, so copying an object under itself cannot meet its own copy.
+GameObject* ObjectCopier::Build(const GameObject& original, Transform* parent) {
   const Transform* from = original.GetTransform();
   const bool rect = original.GetRectTransform() != nullptr;
   GameObject* copy = GameObject::Create(
       original.Name(), rect ? GameObject::TransformKind::Rect : GameObject::TransformKind::Plain);
-  copy->SetActive(false);
+  if (parent == nullptr) top_ = copy;
+  copy->SetActive(parent == nullptr ? false : original.ActiveSelf());
+  if (parent != nullptr) copy->GetTransform()->SetParent(parent, false);
   copies_.emplace(&original, copy);
   copies_.emplace(from, copy->GetTransform());
   for (Component* component : original.Components()) {
@@ -57,11 +60,8 @@ GameObject* ObjectCopier::Build(const GameObject& original) {
   }
   CopyLocalValues(*from, *copy->GetTransform(), *this);
   for (const Transform* child : from->Children()) {
-    const GameObject& source = *child->GetGameObject();
-    if (source.IsDestroyRequested()) continue;
-    GameObject* made = Build(source);
-    made->GetTransform()->SetParent(copy->GetTransform(), false);
-    made->SetActive(source.ActiveSelf());
+    if (!child->GetGameObject()->IsDestroyRequested())
+      Build(*child->GetGameObject(), copy->GetTransform());
   }
   return copy;
 }

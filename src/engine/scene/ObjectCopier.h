@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/object/Fields.h"
+#include "engine/object/Ref.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ class ObjectCopier final : public CopyMap {
   Component* Map(Component* component) const override;
 
  private:
-  GameObject* Build(const GameObject& original);
+  GameObject* Build(const GameObject& original, Transform* parent);
   void ApplyFields() const;
   void Place(const GameObject& original, GameObject& copy, Transform* parent,
              bool worldPositionStays) const;
@@ -39,6 +40,7 @@ class ObjectCopier final : public CopyMap {
     const FieldSet* fields;
   };
   std::unordered_map<const Object*, Object*> copies_;
+  Ref<GameObject> top_;
   std::vector<Pending> pending_;
 };
 

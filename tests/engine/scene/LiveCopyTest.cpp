@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -448,17 +449,32 @@ TEST_F(LiveCopyTest, ACopyThatCopiesItselfStops) {
   EXPECT_EQ(loopers, 1 + SceneSystem::kMaxInstantiateDepth);
 }
 
-TEST_F(LiveCopyTest, AFailingSetterLeavesNothingBehind) {
-  GameObject* root = GameObject::Create("Fussy");
-  GameObject* child = GameObject::Create("FussyChild");
-  child->GetTransform()->SetParent(root->GetTransform());
-  child->AddComponent<Picky>()->value = 13;
-  EXPECT_THROW(Copy(*root), std::invalid_argument);
-  EXPECT_EQ(root->GetTransform()->ChildCount(), 1);
-  int named = 0;
-  for (Transform* top : player->Scenes().Active().Roots())
-    named += top->GetGameObject()->Name() == "Fussy";
-  EXPECT_EQ(named, 1);
+// A component whose registered factory fails, as one that cannot be added would.
+class Unmakeable : public Behaviour {};
+
+TEST_F(LiveCopyTest, AFailedCopyLeavesNothingBehind) {
+  TypeRegistry::Register(
+      typeid(Unmakeable),
+      {"Unmakeable", [](GameObject&) -> Component* { throw std::runtime_error("no"); }, {}});
+  const std::function<void(GameObject&)> spoilers[] = {
+      [](GameObject& g) { g.AddComponent<Picky>()->value = 13; },  // its setter refuses
+      [](GameObject& g) { g.AddComponent<Unmakeable>(); },         // it cannot be made
+  };
+  for (const auto& spoil : spoilers) {
+    GameObject* root = GameObject::Create("Fussy");
+    GameObject* child = GameObject::Create("FussyChild");
+    child->GetTransform()->SetParent(root->GetTransform());
+    GameObject* grandchild = GameObject::Create("FussyGrandchild");
+    grandchild->GetTransform()->SetParent(child->GetTransform());
+    spoil(*grandchild);
+    EXPECT_ANY_THROW(Copy(*root));
+    EXPECT_EQ(root->GetTransform()->ChildCount(), 1);
+    int roots = 0;
+    for (Transform* top : player->Scenes().Active().Roots())
+      roots += top->GetGameObject()->Name().starts_with("Fussy");
+    EXPECT_EQ(roots, 1);
+    Object::DestroyImmediate(root);
+  }
 }
 
 }  // namespace
