@@ -225,6 +225,24 @@ TEST_F(ScriptComponentTest, AnOnDestroyThatRaisesStillReleasesTheScriptObject) {
   EXPECT_EQ(game.Env().HeldReferenceCount(), before);
 }
 
+TEST_F(ScriptComponentTest, AScriptErrorInAnEventIsReportedForThatEventAndTheGameGoesOn) {
+  game.Run(R"(
+    local make = CsharpNewLuaClass
+    CsharpNewLuaClass = function(path)
+      local o = make(path)
+      o.start = function() error('start failed') end
+      return o
+    end)");
+  StartLooper();
+  LuaMonoBehaviour* mono = Inactive("Win");
+  mono->GetGameObject()->SetActive(true);
+  game.Frames(2);
+  EXPECT_EQ(game.Count("start failed"), 1);
+  EXPECT_EQ(game.Count("(uncaught in "), 1);
+  mono->SetEnabled(false);
+  EXPECT_EQ(Trace(), "initUI1 awake1 onenable1 ondisable1 ");
+}
+
 TEST_F(ScriptComponentTest, AThousandCreateDestroyCyclesLeaveNoReference) {
   StartLooper();
   game.Run("made = setmetatable({}, {__mode = 'v'})");  // the class's own list must not hold
