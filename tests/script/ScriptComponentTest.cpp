@@ -12,6 +12,7 @@
 #include "engine/scene/SceneSystem.h"
 #include "lua/LuaState.h"
 #include "lua/ScriptError.h"
+#include "script/LuaMemory.h"
 #include "script/LuaMonoBehaviour.h"
 #include "script/ScriptGame.h"
 #include "ui/UIBind.h"
@@ -56,6 +57,8 @@ class ScriptComponentTest : public ::testing::Test {
     game.Start();
     game.Run(kClasses);
   }
+  // The leak checker's record is process-wide: leave none for the tests that follow.
+  void TearDown() override { Orvo::LuaMemory::data.reset(); }
   void StartLooper() { game.Run("Orvo.ForLua.startLuaLooper()"); }
   std::string Trace() { return *game.Env().Globals().GetString("trace"); }
   void ClearTrace() { game.Run("trace = ''"); }
