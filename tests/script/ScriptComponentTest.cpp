@@ -15,6 +15,8 @@
 #include "script/LuaMemory.h"
 #include "script/LuaMonoBehaviour.h"
 #include "script/ScriptGame.h"
+#include "ui/ICustomCycle.h"
+#include "ui/IEventClear.h"
 #include "ui/UIBind.h"
 #include "ui/UISet.h"
 
@@ -204,6 +206,24 @@ TEST_F(ScriptComponentTest, ReattachingBeforeTheEngineWokeTheComponentLeavesTheH
   mono->GetGameObject()->SetActive(true);
   game.Frames(1);
   EXPECT_EQ(Trace(), "initUI1 ondestroy1 initUI2 awake2 onenable2 start2 ");
+}
+
+TEST_F(ScriptComponentTest, AWindowReachesItsComponentsThroughTheCycleInterfaceInactiveOnesToo) {
+  StartLooper();
+  LuaMonoBehaviour* outer = Inactive("Outer");
+  LuaMonoBehaviour* inner = Inactive("Inner");
+  inner->GetTransform()->SetParent(outer->GetTransform());
+  outer->GetGameObject()->SetActive(true);  // the inner object stays inactive
+  ClearTrace();
+  const auto cycles = outer->GetGameObject()->GetComponentsInChildren<Orvo::ICustomCycle>(true);
+  ASSERT_EQ(cycles.size(), 2u);
+  EXPECT_TRUE(outer->GetGameObject()->GetComponentsInChildren<Orvo::IEventClear>(true).empty());
+  for (Orvo::ICustomCycle* c : cycles)
+    c->AttachToParent();
+  EXPECT_EQ(Trace(), "initUI2 ");  // the outer one was made when it woke
+  for (Orvo::ICustomCycle* c : cycles)
+    c->RemoveFromParent();
+  EXPECT_EQ(Trace(), "initUI2 ondestroy1 ondestroy2 ");
 }
 
 TEST_F(ScriptComponentTest, AnOnDestroyThatRaisesStillReleasesTheScriptObject) {
