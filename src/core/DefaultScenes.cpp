@@ -8,6 +8,9 @@
 #include "resources/ResetSprite.h"
 #include "resources/SpriteSet.h"
 #include "script/LuaCSCoroutine.h"
+#include "script/LuaMonoBehaviour.h"
+#include "ui/UIBind.h"
+#include "ui/UISet.h"
 
 namespace Orvo {
 
@@ -35,6 +38,9 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<ResetSprite>();
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
+  engine::TypeRegistry::Register<UIBind>();
+  engine::TypeRegistry::Register<UISet>();
+  engine::TypeRegistry::Register<LuaMonoBehaviour>();
 }
 
 }  // namespace Orvo

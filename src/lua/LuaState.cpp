@@ -310,6 +310,13 @@ LuaTable LuaState::Globals() const {
   return table;
 }
 
+LuaTable LuaState::NewTable() const {
+  lua_newtable(L_);
+  LuaTable table(LuaRef::FromStack(L_, -1));
+  lua_pop(L_, 1);
+  return table;
+}
+
 LuaFunction LuaState::GetFunction(std::string_view name) const {
   lua_pushlstring(L_, name.data(), name.size());
   lua_gettable(L_, LUA_GLOBALSINDEX);

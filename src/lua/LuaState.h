@@ -53,6 +53,8 @@ class LuaState {
   void AddBuiltinModule(const char* name, int (*opener)(lua_State*));
 
   LuaTable Globals() const;
+  // A new empty table held by the returned reference.
+  LuaTable NewTable() const;
   // A global as a function; empty when missing or not a function.
   LuaFunction GetFunction(std::string_view name) const;
   void SetArguments(const std::vector<std::string>& args);

@@ -32,8 +32,8 @@ namespace engine {
 // type: bool, integers and enums (JSON numbers), floating point, std::string, Color, Vector2,
 // Vector3, Vector4, Rect, std::vector of any field kind, records (a struct with its own
 // DescribeFields), references to objects (GameObject*, Ref<GameObject>), to components (T*,
-// Ref<T>) and to assets (T*, AssetRef<T>). Setters run in declaration order, before the
-// component wakes.
+// Ref<T>), to assets (T*, AssetRef<T>) and to any of these (Ref<Object>). Setters run in
+// declaration order, before the component wakes.
 
 class FieldSet;
 template <class T>
@@ -397,6 +397,29 @@ template <field_detail::AssetLike T>
 struct FieldTraits<AssetRef<T>> : field_detail::SameInCopy<AssetRef<T>> {
   static void Read(const FieldReader& f, std::string_view key, AssetRef<T>& out) {
     if (f.Has(key)) out = AssetRef<T>(field_detail::ReadReference<T>(f, key));
+  }
+};
+
+// A reference to any engine object: {"$ref": path} a scene object of the tree, with
+// "component": type a component of it, {"$asset": path} an asset. In a live copy, objects and
+// components of the tree become their copies; assets stay shared.
+template <>
+struct FieldTraits<Ref<Object>> {
+  static void Read(const FieldReader& f, std::string_view key, Ref<Object>& out) {
+    if (!f.Has(key)) return;
+    if (f.KindOf(key) == FieldReader::Kind::AssetRef) {
+      out = f.AssetOf(key);
+    } else if (f.KindOf(key) == FieldReader::Kind::ObjectRef && f.Child(key).Has("component")) {
+      out = f.ComponentOf(key);
+    } else {
+      out = f.Object(key);
+    }
+  }
+  static Ref<Object> Copy(const Ref<Object>& value, const CopyMap& map) {
+    Object* object = value.Get();
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) return map.Map(gameObject);
+    if (auto* component = dynamic_cast<Component*>(object)) return map.Map(component);
+    return value;
   }
 };
 
