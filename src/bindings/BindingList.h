@@ -16,5 +16,6 @@ void BindHttp(lua::LuaState& state);       // HTTP operations of the network man
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
 void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
 void BindUIEvents(lua::LuaState& state);   // input, event system, tweens, buttons (after BindUI)
+void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 
 }  // namespace orvo::bindings

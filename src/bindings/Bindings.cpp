@@ -21,6 +21,7 @@ void OpenAll(lua::LuaState& state) {
   BindResources(state);
   BindUI(state);
   BindUIEvents(state);
+  BindScriptComponents(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

@@ -19,8 +19,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/RectMask.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
 #include "lua/Class.h"
@@ -194,6 +194,12 @@ int VerticalOverflow(Text& t) {
 void SetVerticalOverflow(Text& t, int m) {
   t.SetVerticalOverflow(m == 1 ? engine::VerticalWrapMode::Overflow
                                : engine::VerticalWrapMode::Truncate);
+}
+engine::Font* TextFont(Text& t) {
+  return t.GetFont();
+}
+void SetTextFont(Text& t, engine::Font* f) {
+  t.SetFont(f);
 }
 float PreferredWidth(Text& t) {
   return t.PreferredWidth();
@@ -492,6 +498,7 @@ void BindGraphics(lua::LuaState& state) {
   Class<Text>(state, "Engine.Text")
       .Base<Graphic>()
       .Property<&TextString, &SetTextString>("text")
+      .Property<&TextFont, &SetTextFont>("font")
       .Property<&FontSize, &SetFontSize>("fontSize")
       .Property<&Alignment, &SetAlignment>("alignment")
       .Property<&LineSpacing, &SetLineSpacing>("lineSpacing")
@@ -560,6 +567,10 @@ void BindCameras(lua::LuaState& state) {
 }
 
 void BindMaterials(lua::LuaState& state) {
+  Class<engine::Font>(state, "Engine.Font")
+      .Base<engine::Asset>()
+      .StaticProperty<&engine::Font::Default>("default")
+      .StaticProperty<&engine::Font::Fallback>("fallback");
   Class<engine::Texture2D>(state, "Engine.Texture2D")
       .Static<&NewTexture>("New")
       .Method<&SetPixel>("SetPixel")

@@ -9,6 +9,9 @@
 #include "resources/ResetSprite.h"
 #include "resources/SpriteSet.h"
 #include "script/LuaCSCoroutine.h"
+#include "script/LuaMonoBehaviour.h"
+#include "ui/UIBind.h"
+#include "ui/UISet.h"
 
 namespace Orvo {
 
@@ -33,10 +36,13 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaCSCoroutine>();
   engine::RegisterUITypes();
   engine::RegisterWidgetTypes();
-  engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
-  engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
+  engine::TypeRegistry::Register<GameObjectSet>();
+  engine::TypeRegistry::Register<ResetSprite>();
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
+  engine::TypeRegistry::Register<UIBind>();
+  engine::TypeRegistry::Register<UISet>();
+  engine::TypeRegistry::Register<LuaMonoBehaviour>();
 }
 
 }  // namespace Orvo

@@ -24,6 +24,7 @@ int Traceback(lua_State* L) {
       message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
   }
+  RegistryOf(L).owner->ReportUncaughtError(L, message);
   luaL_traceback(L, L, message, 1);
   return 1;
 }
@@ -204,6 +205,8 @@ void LuaState::OpenRuntime() {
 
   NewProxyCache(L);
   registry_->proxyCache = luaL_ref(L, LUA_REGISTRYINDEX);
+  NewProxyCache(L);
+  registry_->sharedCache = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_pushcfunction(L, &Print);
   lua_setglobal(L, "print");
@@ -302,6 +305,13 @@ void LuaState::AddBuiltinModule(const char* name, int (*opener)(lua_State*)) {
 
 LuaTable LuaState::Globals() const {
   lua_pushvalue(L_, LUA_GLOBALSINDEX);
+  LuaTable table(LuaRef::FromStack(L_, -1));
+  lua_pop(L_, 1);
+  return table;
+}
+
+LuaTable LuaState::NewTable() const {
+  lua_newtable(L_);
   LuaTable table(LuaRef::FromStack(L_, -1));
   lua_pop(L_, 1);
   return table;

@@ -53,6 +53,8 @@ class LuaState {
   void AddBuiltinModule(const char* name, int (*opener)(lua_State*));
 
   LuaTable Globals() const;
+  // A new empty table held by the returned reference.
+  LuaTable NewTable() const;
   // A global as a function; empty when missing or not a function.
   LuaFunction GetFunction(std::string_view name) const;
   void SetArguments(const std::vector<std::string>& args);
@@ -69,6 +71,15 @@ class LuaState {
   // from the globals (searched at most maxDepth levels deep).
   std::vector<std::string> LeakReport(int maxDepth);
 
+  // Called, at the point of the error and with the erroring thread, for each error that no
+  // script caught: errors reaching a call from C++ (before its traceback is made) and errors
+  // that end a routine's coroutine. The debugger breaks there. Empty by default.
+  using ErrorObserver = std::function<void(lua_State* thread, const char* message)>;
+  void SetErrorObserver(ErrorObserver observer) { errorObserver_ = std::move(observer); }
+  void ReportUncaughtError(lua_State* thread, const char* message) {
+    if (errorObserver_) errorObserver_(thread, message);
+  }
+
   const std::shared_ptr<StateCore>& Core() const { return core_; }
   // The thread that calls from C++ (and DoString) run on; bound functions called from them
   // receive it.
@@ -81,6 +92,7 @@ class LuaState {
   lua_State* caller_ = nullptr;
   std::shared_ptr<StateCore> core_;
   std::vector<Loader> loaders_;
+  ErrorObserver errorObserver_;
 
  public:
   // Binding-layer internals: per-state tables of the registered classes.

@@ -56,6 +56,21 @@ TEST(UiHelloExample, AHeadlessRunWithoutASnapshotWritesNoPicture) {
   EXPECT_EQ(small.height, 640);
 }
 
+TEST(UiHelloExample, WithoutADisplayAWindowedRunSaysSoAndRunsHeadless) {
+  // SDL would fall back to a window nobody sees; the host must not count that as a display.
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const auto run = orvo::test::RunOrvo("run '" + kExample.string() + "' --loose --frames 2");
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("orvo: no display to open a window on; running headless"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(HostRenderOptions, ScreenAndSnapshotAreParsedAndBadSizesRefused) {
   using orvo::host::ParseHostOptions;
   const auto o = ParseHostOptions({"run", "g", "--screen", "1080x2400", "--snapshot", "a.png"});
@@ -69,7 +84,7 @@ TEST(HostRenderOptions, ScreenAndSnapshotAreParsedAndBadSizesRefused) {
 
 // The window output needs a display: without one the test runs itself again under a virtual
 // X server (xvfb-run), so it runs on a bare machine too.
-TEST(WindowOutput, AGameRunsInAWindowAndClosingEndsTheRunWithZero) {
+TEST(WindowOutput, AGameRunsInAWindowThatResizesAndClosesWithZero) {
   if (std::getenv("DISPLAY") == nullptr || std::string(std::getenv("DISPLAY")).empty()) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const int status = std::system(
@@ -98,6 +113,13 @@ TEST(WindowOutput, AGameRunsInAWindowAndClosingEndsTheRunWithZero) {
                               std::make_unique<engine::WindowOutput>("close test", 200, 300));
   player->Step();
   EXPECT_FALSE(player->QuitRequested());
+  // Resizing the window changes the screen (and so every canvas's size).
+  auto& output = dynamic_cast<engine::WindowOutput&>(render.Output());
+  SDL_SetWindowSize(output.Window(), 240, 320);
+  for (int i = 0; i < 20 && player->ScreenValues().width != 240; ++i)
+    player->Step();
+  EXPECT_EQ(player->ScreenValues().width, 240);
+  EXPECT_EQ(player->ScreenValues().height, 320);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);

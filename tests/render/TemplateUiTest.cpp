@@ -90,3 +90,67 @@ TEST(TemplateUi, AWindowTemplateCarriesRectsAndFieldsAndDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateUi, ALiveCopyOfAUiTreeKeepsFieldsAndPointsIntoTheCopy) {
+  engine::RegisterUITypes();
+  orvo::test::UIFixture ui(200, 200);
+  engine::GameObject* popup = ui.Ui("Popup", {0, 0}, {100, 100});
+  auto* canvas = popup->AddComponent<engine::Canvas>();
+  auto* eye = ui.Ui("Eye", {0, 0}, {1, 1}, popup)->AddComponent<engine::Camera>();
+  canvas->SetOverrideSorting(true);
+  canvas->SetSortingOrder(7);
+  canvas->SetWorldCamera(eye);
+  auto* bar = ui.Ui("Bar", {0, -30}, {80, 10}, popup)->AddComponent<engine::Image>();
+  bar->SetType(engine::Image::Type::Filled);
+  bar->SetFillMethod(engine::Image::FillMethod::Horizontal);
+  bar->SetFillAmount(0.25f);
+  bar->SetColor({0, 1, 0, 1});
+  auto* label = ui.Ui("Label", {0, 20}, {80, 30}, popup)->AddComponent<engine::Text>();
+  label->SetText("复制 copy");
+  label->SetAlignment(engine::TextAnchor::MiddleCenter);
+
+  engine::GameObject* copy =
+      ui.player->Scenes().Instantiate(*popup, ui.canvasObject->GetTransform());
+  ASSERT_NE(copy, nullptr);
+  auto* copiedCanvas = copy->GetComponent<engine::Canvas>();
+  EXPECT_EQ(copiedCanvas->SortingOrder(), 7);
+  auto* copiedEye =
+      copy->GetTransform()->Find("Eye")->GetGameObject()->GetComponent<engine::Camera>();
+  EXPECT_EQ(copiedCanvas->WorldCamera(), copiedEye);  // into the copy, not the original
+  auto* copiedBar =
+      copy->GetTransform()->Find("Bar")->GetGameObject()->GetComponent<engine::Image>();
+  EXPECT_EQ(copiedBar->GetType(), engine::Image::Type::Filled);
+  EXPECT_EQ(copiedBar->FillAmount(), 0.25f);
+  EXPECT_EQ(copiedBar->GetColor(), (engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(copy->GetTransform()->Find("Bar")->GetGameObject()->GetRectTransform()->SizeDelta(),
+            (engine::Vector2{80, 10}));
+  auto* copiedLabel =
+      copy->GetTransform()->Find("Label")->GetGameObject()->GetComponent<engine::Text>();
+  EXPECT_EQ(copiedLabel->GetText(), "复制 copy");
+  EXPECT_EQ(copiedLabel->Alignment(), engine::TextAnchor::MiddleCenter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TemplateUi, AnOutOfRangeChoiceIsAClearError) {
+  engine::RegisterUITypes();
+  orvo::test::UIFixture ui;
+  for (const char* fields : {R"({"type": 7})", R"({"fillMethod": -1})"}) {
+    const std::string json = std::string(R"({"objects": [{"name": "Bad",
+      "transform": {"rect": {}}, "components": [{"type": "Image", "fields": )") +
+                             fields + "}]}]}";
+    engine::Template* tpl = engine::Template::Parse(json, "bad.tpl", ui.player->Assets());
+    try {
+      tpl->Instantiate();
+      ADD_FAILURE() << "instantiated " << fields;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Image"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -53,6 +53,23 @@ void ParseScreen(const std::string& text, HostOptions& options) {
   options.screenHeight = h;
 }
 
+// A value after --debug that starts with a digit is its port; anything else is the next option
+// or the game folder.
+bool IsPortLike(const std::string& text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+int ParsePort(const std::string& text) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0 ||
+      value > 65535) {
+    throw std::invalid_argument("--debug needs a port 0..65535 (0 picks a free one), not '" + text +
+                                "'");
+  }
+  return value;
+}
+
 void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& options) {
   bool haveGame = false;
   for (; i < args.size(); ++i) {
@@ -89,6 +106,18 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
       std::string& path = a == "--input" ? options.inputFile : options.recordInput;
       path = Value(args, i);
       if (path.empty()) throw std::invalid_argument(a + " needs a file");
+    } else if (a == "--watch") {
+      options.watch = true;
+    } else if (a == "--debug") {
+      options.debugPort = kDefaultDebugPort;
+      if (i + 1 < args.size() && IsPortLike(args[i + 1])) options.debugPort = ParsePort(args[++i]);
+    } else if (a == "--debug-wait") {
+      options.debugWait = true;
+      if (!options.debugPort) options.debugPort = kDefaultDebugPort;
+    } else if (a == "--heap-snapshot") {
+      options.heapSnapshotFile = Value(args, i);
+      if (options.heapSnapshotFile.empty())
+        throw std::invalid_argument("--heap-snapshot needs a file name");
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return;
@@ -124,6 +153,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     options.packArgs.assign(args.begin() + 1, args.end());
     return options;
   }
+  if (first == "heapdiff") {
+    options.command = Command::HeapDiff;
+    options.heapDiffArgs.assign(args.begin() + 1, args.end());
+    return options;
+  }
   throw std::invalid_argument("unknown command '" + first + "' (try 'orvo --help')");
 }
 
@@ -131,10 +165,11 @@ const char* HostUsage() {
   return R"(Usage:
   orvo run [<game>] [options] [-- script args...]
   orvo pack <game> [--list] [--help]
+  orvo heapdiff <before.json> <after.json> [--top N | --all]
   orvo --help | --version
 
 Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
-when none is given), or builds its bundle files.
+when none is given), builds its bundle files, or compares two heap snapshots.
 
 Options of run:
   --headless          no window (tests, bots, servers); nothing is drawn unless a snapshot
@@ -150,6 +185,12 @@ Options of run:
   --input FILE        replay pointer, touch and key input from FILE by frame number
                       (docs/InputFiles.md; with --fixed-dt a replay is repeatable)
   --record-input FILE write the window's input to FILE in the same format
+  --watch             reload changed scripts, sprites and text assets between frames
+                      (loose-file mode)
+  --debug [PORT]      serve the debugger (Debug Adapter Protocol) on 127.0.0.1:PORT
+                      (default 8172; 0 picks a free port, printed on standard error)
+  --debug-wait        wait for the editor to connect before running main (implies --debug)
+  --heap-snapshot F   write a heap snapshot (JSON) to F when the run ends
   -- args...          handed to the scripts as the global table arg
 
 A run opens a window titled with the game's name when a display is there (closing it ends the

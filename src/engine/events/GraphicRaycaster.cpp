@@ -5,7 +5,6 @@
 #include "engine/object/ChangeStamp.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
-#include "engine/object/TypeRegistry.h"
 #include "engine/player/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -120,10 +119,6 @@ void GraphicRaycaster::Collect(Transform& transform, const Camera* camera) {
   }
   for (Transform* child : transform.Children())
     Collect(*child, camera);
-}
-
-void GraphicRaycaster::RegisterType() {
-  TypeRegistry::Register<GraphicRaycaster>();
 }
 
 }  // namespace engine

@@ -24,8 +24,6 @@ class GraphicRaycaster final : public Raycaster {
   // The canvas on this object, or null.
   Canvas* GetCanvas() const;
 
-  static void RegisterType();
-
  private:
   void Rebuild();
   void Collect(Transform& transform, const class Camera* camera);

@@ -25,15 +25,16 @@ std::vector<Ref<Component>> Snapshot(const std::vector<Component*>& components) 
 
 }  // namespace
 
-GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) { SetName(std::move(name)); }
+GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) {
+  SetName(std::move(name));
+}
 
 GameObject* GameObject::Create(std::string name, TransformKind kind) {
   Player& player = RunningPlayer();
   Scene& scene = player.Scenes().Active();
   GameObject* object = player.Objects().Create<GameObject>(std::move(name), &scene);
-  Transform* transform = kind == TransformKind::Rect
-                             ? player.Objects().Create<RectTransform>()
-                             : player.Objects().Create<Transform>();
+  Transform* transform = kind == TransformKind::Rect ? player.Objects().Create<RectTransform>()
+                                                     : player.Objects().Create<Transform>();
   object->InstallTransform(transform);
   scene.Roots().push_back(transform);
   return object;
@@ -96,7 +97,8 @@ void GameObject::DetachComponent(Component* component) {
 
 void GameObject::SetSceneRecursive(Scene* scene) {
   scene_ = scene;
-  for (Transform* child : transform_->Children()) child->GetGameObject()->SetSceneRecursive(scene);
+  for (Transform* child : transform_->Children())
+    child->GetGameObject()->SetSceneRecursive(scene);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
@@ -116,6 +118,15 @@ GameObject* GameObject::Find(std::string_view name) {
   return found;
 }
 
+Component* GameObject::FindComponent(const std::function<bool(Component&)>& match) {
+  Component* found = nullptr;
+  ForEachActiveComponentImpl([&](Component* c) {
+    if (match(*c)) found = c;
+    return found != nullptr;
+  });
+  return found;
+}
+
 void GameObject::ForEachActiveComponentImpl(const std::function<bool(Component*)>& visit) {
   for (Scene* scene : RunningPlayer().Scenes().LoadedScenes()) {
     for (Transform* root : scene->Roots()) {
@@ -124,16 +135,18 @@ void GameObject::ForEachActiveComponentImpl(const std::function<bool(Component*)
   }
 }
 
-void GameObject::Teardown() {
+GameObject::Dying GameObject::RunTeardownHooks() {
   // Hooks first, over the whole subtree while it is still intact; then free bottom-up.
-  std::vector<GameObject*> subtree;
+  Dying dying{this, {}};
+  std::vector<GameObject*>& subtree = dying.subtree;
   std::vector<GameObject*> stack{this};
   while (!stack.empty()) {
     GameObject* object = stack.back();
     stack.pop_back();
     subtree.push_back(object);
     object->MarkTornDown();
-    for (Component* c : object->components_) c->MarkTornDown();
+    for (Component* c : object->components_)
+      c->MarkTornDown();
     for (auto it = object->transform_->Children().rbegin();
          it != object->transform_->Children().rend(); ++it) {
       stack.push_back((*it)->GetGameObject());
@@ -144,8 +157,11 @@ void GameObject::Teardown() {
       if (auto* behaviour = dynamic_cast<Behaviour*>(ref.Get())) behaviour->Kill();
     }
   }
-  transform_->DetachFromParent();
-  ObjectDB& db = *ObjectDB::Current();
+  return dying;
+}
+
+void GameObject::FreeSubtree(const std::vector<GameObject*>& subtree, const GameObject* keep,
+                             ObjectDB& db) {
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* object = *it;
     const std::vector<Component*> components = std::move(object->components_);
@@ -153,8 +169,30 @@ void GameObject::Teardown() {
       c->gameObject_ = nullptr;
       db.Free(c);
     }
-    if (object != this) db.Free(object);
+    if (object != keep) db.Free(object);
   }
+}
+
+void GameObject::Teardown() {
+  const Dying dying = RunTeardownHooks();
+  transform_->DetachFromParent();
+  FreeSubtree(dying.subtree, this, *ObjectDB::Current());
+}
+
+void GameObject::FreeAll(std::vector<Dying>& dying) {
+  // An object inside another's subtree goes with that one (its parent is torn down too).
+  std::erase_if(dying, [](const Dying& d) {
+    const Transform* parent = d.top->transform_->Parent();
+    return parent != nullptr && parent->GetGameObject()->IsTornDown();
+  });
+  std::vector<Transform*> tops;
+  tops.reserve(dying.size());
+  for (const Dying& d : dying)
+    tops.push_back(d.top->transform_);
+  Transform::DetachAll(tops);
+  ObjectDB& db = *ObjectDB::Current();
+  for (const Dying& d : dying)
+    FreeSubtree(d.subtree, nullptr, db);
 }
 
 }  // namespace engine

@@ -1,11 +1,9 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/math/Quaternion.h"
-#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -24,31 +22,30 @@ struct FieldRef {
   bool operator==(const FieldRef&) const = default;
 };
 
+// The parsed form of a component's fields (engine/content/JsonFields.h), kept by descriptions
+// read from files so that instantiating them again does not parse again.
+struct ParsedFields;
+
 // A component as a scene or template file describes it: its registered type name, its
-// authored fields as JSON object text ("{}" when none) and the references found in them.
+// authored fields as JSON object text ("{}" when none), the references found in them, for a
+// behaviour whether it starts enabled, and the parsed fields (null: parsed from `fields` when
+// needed, as for descriptions built in code).
 struct ComponentDescription {
   std::string type;
   std::string fields = "{}";
   std::vector<FieldRef> refs = {};
+  bool enabled = true;
+  std::shared_ptr<const ParsedFields> parsed = {};
 };
 
-// The values of a RectTransform as authored (a UI object's transform).
-struct RectDescription {
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 anchoredPosition;
-  Vector2 sizeDelta{100, 100};
-  bool operator==(const RectDescription&) const = default;
-};
-
-// Local position, rotation and scale of an object as authored; with `rect` the object is a UI
-// object whose RectTransform takes those values (its position's z is kept).
+// Local position, rotation and scale of an object as authored. `rect` holds the rect values
+// of a RectTransform as a JSON object of fields (RectTransform::DescribeFields); empty for a
+// plain transform.
 struct TransformDescription {
   Vector3 position;
   Quaternion rotation;
   Vector3 scale = Vector3::One();
-  std::optional<RectDescription> rect = {};
+  std::string rect = {};
   bool operator==(const TransformDescription&) const = default;
 };
 

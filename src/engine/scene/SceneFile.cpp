@@ -66,6 +66,13 @@ bool ReadFloats(const Value& v, float* out, rapidjson::SizeType count) {
   return true;
 }
 
+std::string Serialised(const Value& v) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  v.Accept(writer);
+  return {buffer.GetString(), buffer.GetSize()};
+}
+
 TransformDescription ReadTransform(const Value& v, std::string_view origin,
                                    const std::string& where) {
   if (!v.IsObject()) Fail(origin, where, "\"transform\" must be a JSON object");
@@ -90,20 +97,7 @@ TransformDescription ReadTransform(const Value& v, std::string_view origin,
   }
   if (const auto r = v.FindMember("rect"); r != v.MemberEnd()) {
     if (!r->value.IsObject()) Fail(origin, where, "\"rect\" must be a JSON object");
-    RectDescription rect;
-    const auto read = [&](const char* key, Vector2& out) {
-      const auto m = r->value.FindMember(key);
-      if (m == r->value.MemberEnd()) return;
-      if (!ReadFloats(m->value, f, 2))
-        Fail(origin, where, std::string("\"rect.") + key + "\" must be [x, y]");
-      out = {f[0], f[1]};
-    };
-    read("anchorMin", rect.anchorMin);
-    read("anchorMax", rect.anchorMax);
-    read("pivot", rect.pivot);
-    read("anchoredPosition", rect.anchoredPosition);
-    read("sizeDelta", rect.sizeDelta);
-    t.rect = rect;
+    t.rect = Serialised(r->value);
   }
   return t;
 }
@@ -114,14 +108,18 @@ ComponentDescription ReadComponent(const Value& c, std::string_view origin,
   const Value* type = StringMember(c, "type");
   if (type == nullptr) Fail(origin, here, "a component needs a string \"type\"");
   ComponentDescription component{std::string(Text(*type)), "{}", {}};
+  if (const auto enabled = c.FindMember("enabled"); enabled != c.MemberEnd()) {
+    if (!enabled->value.IsBool()) Fail(origin, here, "\"enabled\" must be true or false");
+    component.enabled = enabled->value.GetBool();
+  }
   if (const auto fields = c.FindMember("fields"); fields != c.MemberEnd()) {
     if (!fields->value.IsObject()) Fail(origin, here, "\"fields\" must be a JSON object");
     CollectRefs(fields->value, "", 0, component.refs,
                 [&](const std::string& why) { Fail(origin, here, why); });
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    fields->value.Accept(writer);
-    component.fields.assign(buffer.GetString(), buffer.GetSize());
+    component.fields = Serialised(fields->value);
+    auto parsed = std::make_shared<ParsedFields>();
+    parsed->doc.CopyFrom(fields->value, parsed->doc.GetAllocator());
+    component.parsed = std::move(parsed);
   }
   return component;
 }
@@ -246,20 +244,9 @@ void WriteObject(const ObjectDescription& object,
     WriteFloats(w, {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w});
     w.Key("scale");
     WriteFloats(w, {t.scale.x, t.scale.y, t.scale.z});
-    if (t.rect) {
-      const RectDescription& r = *t.rect;
+    if (!t.rect.empty()) {
       w.Key("rect");
-      w.StartObject();
-      const std::pair<const char*, Vector2> values[] = {{"anchorMin", r.anchorMin},
-                                                        {"anchorMax", r.anchorMax},
-                                                        {"pivot", r.pivot},
-                                                        {"anchoredPosition", r.anchoredPosition},
-                                                        {"sizeDelta", r.sizeDelta}};
-      for (const auto& [key, value] : values) {
-        w.Key(key);
-        WriteFloats(w, {value.x, value.y});
-      }
-      w.EndObject();
+      w.RawValue(t.rect.c_str(), t.rect.size(), rapidjson::kObjectType);
     }
     w.EndObject();
   }
@@ -269,6 +256,10 @@ void WriteObject(const ObjectDescription& object,
     w.StartObject();
     w.Key("type");
     w.String(c.type.c_str(), static_cast<rapidjson::SizeType>(c.type.size()));
+    if (!c.enabled) {
+      w.Key("enabled");
+      w.Bool(false);
+    }
     w.Key("fields");
     w.RawValue(c.fields.c_str(), c.fields.size(), rapidjson::kObjectType);
     w.EndObject();
@@ -380,6 +371,24 @@ void SceneFile::CheckAssets(const std::vector<ObjectDescription>& objects,
       objects,
       [&resolver](const FieldRef& ref) { return resolver.AssetAt(ref.path, ref.type) != nullptr; },
       origin);
+}
+
+std::vector<std::string> SceneFile::MissingAssets(const std::vector<ObjectDescription>& objects,
+                                                  const FieldResolver& resolver,
+                                                  std::string_view origin) {
+  std::vector<std::string> out;
+  for (const ObjectDescription& top : objects) {
+    Walk(top, top.name, [&](const ObjectDescription& object, const std::string& path) {
+      for (const ComponentDescription& c : object.components) {
+        for (const FieldRef& ref : c.refs) {
+          if (ref.kind != FieldRef::Kind::Asset || resolver.AssetAt(ref.path, ref.type)) continue;
+          out.push_back(std::string(origin) + ": object '" + path + "': field '" + ref.field +
+                        "': no asset at '" + ref.path + "'");
+        }
+      }
+    });
+  }
+  return out;
 }
 
 void SceneFile::CheckAssetPaths(const std::vector<ObjectDescription>& objects,

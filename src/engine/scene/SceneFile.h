@@ -13,7 +13,11 @@ class FieldResolver;
 // Reading and writing scene and template files: readable JSON of the form
 //   {"format": 1, "objects": [{"name": "Main", "active": true,
 //     "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
+//     (a RectTransform adds "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+//      "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}; "position" then gives z only when
+//      "anchoredPosition" is there)
 //     "components": [{"type": "Main", "fields": {}}], "children": [...]}]}
+// (a component may add "enabled": false: a behaviour that starts disabled)
 // A template file holds exactly one object in "objects". Authored fields may hold references:
 // {"$ref": "Panel/Icon"} to an object of the tree, with "component": "Image" to a component of
 // it, and {"$asset": "Assets/..."} to an asset by project path. In a template, object paths
@@ -44,6 +48,11 @@ class SceneFile {
   // the file, the object, the field and the path of the first that does not.
   static void CheckAssets(const std::vector<ObjectDescription>& objects,
                           const FieldResolver& resolver, std::string_view origin);
+  // The same check, reporting every reference that does not resolve (in file order, each as
+  // "<origin>: object '<path>': field '<field>': no asset at '<path>'") instead of throwing.
+  static std::vector<std::string> MissingAssets(const std::vector<ObjectDescription>& objects,
+                                                const FieldResolver& resolver,
+                                                std::string_view origin);
   // The same check against a test of project paths (the bundle build, which has no assets).
   static void CheckAssetPaths(const std::vector<ObjectDescription>& objects,
                               const std::function<bool(const FieldRef&)>& exists,

@@ -1,8 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/content/FieldReader.h"
 #include "engine/events/PointerEventData.h"
-#include "engine/object/TypeRegistry.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
 
@@ -18,8 +17,8 @@ void Button::OnSubmit(PointerEventData&) {
   SetPressedFromSubmit();
 }
 
-void Button::RegisterType() {
-  TypeRegistry::RegisterFields<Button>(&Selectable::LoadSelectableFields);
+void Button::DescribeFields(Fields<Button>& f) {
+  f.Include<Selectable>();
 }
 
 }  // namespace engine

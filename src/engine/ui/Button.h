@@ -26,7 +26,7 @@ class Button : public Selectable, public PointerClickHandler, public SubmitHandl
   void OnPointerClick(PointerEventData& data) override;
   void OnSubmit(PointerEventData& data) override;
 
-  static void RegisterType();
+  static void DescribeFields(Fields<Button>& f);
 
  private:
   ListenerList<> onClick_{"button click listener"};

@@ -49,6 +49,8 @@ bool Near(float a, float b) {
 }  // namespace
 
 void Canvas::SetRenderMode(RenderMode mode) {
+  if (static_cast<int>(mode) < 0 || static_cast<int>(mode) > 2)
+    throw std::invalid_argument("a Canvas's render mode must be 0, 1 or 2");
   renderMode_ = mode;
   ChangeStamp::Bump();
 }
@@ -227,20 +229,12 @@ void Canvas::OnDisable() {
   ChangeStamp::Bump();
 }
 
-void Canvas::RegisterType() {
-  TypeRegistry::RegisterFields<Canvas>(&Canvas::LoadFields);
-}
-
-void Canvas::LoadFields(Canvas& canvas, const FieldReader& fields) {
-  const int mode = fields.Int("renderMode", 0);
-  if (mode < 0 || mode > 2)
-    throw std::invalid_argument(fields.Origin() + ": Canvas renderMode must be 0, 1 or 2");
-  canvas.SetRenderMode(static_cast<RenderMode>(mode));
-  if (fields.Has("worldCamera")) canvas.SetWorldCamera(fields.ComponentRef<Camera>("worldCamera"));
-  canvas.SetSortingOrder(fields.Int("sortingOrder", 0));
-  canvas.SetOverrideSorting(fields.Bool("overrideSorting", false));
-  canvas.SetPlaneDistance(fields.Float("planeDistance", 100));
-  if (fields.Has("enabled")) canvas.SetEnabled(fields.Bool("enabled", true));
+void Canvas::DescribeFields(Fields<Canvas>& f) {
+  f.Add("renderMode", &Canvas::GetRenderMode, &Canvas::SetRenderMode)
+      .Add("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera)
+      .Add("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
+      .Add("overrideSorting", &Canvas::OverrideSorting, &Canvas::SetOverrideSorting)
+      .Add("planeDistance", &Canvas::PlaneDistance, &Canvas::SetPlaneDistance);
 }
 
 }  // namespace engine

@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 #include "engine/object/Ref.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
 
-class FieldReader;
 class Graphic;
 class RectTransform;
 
@@ -60,8 +60,7 @@ class Canvas final : public Behaviour {
   // The nearest live canvas at or above a transform, or null.
   static Canvas* Of(const Transform& transform);
 
-  static void RegisterType();
-  static void LoadFields(Canvas& canvas, const FieldReader& fields);
+  static void DescribeFields(Fields<Canvas>& f);
 
  protected:
   void Awake() override;

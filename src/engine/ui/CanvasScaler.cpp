@@ -13,6 +13,8 @@
 namespace engine {
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
+  if (mode != ScaleMode::ConstantPixelSize && mode != ScaleMode::ScaleWithScreenSize)
+    throw std::invalid_argument("a CanvasScaler's scale mode must be 0 or 1");
   mode_ = mode;
   ChangeStamp::Bump();
 }
@@ -54,18 +56,13 @@ void CanvasScaler::OnDisable() {
   ChangeStamp::Bump();
 }
 
-void CanvasScaler::RegisterType() {
-  TypeRegistry::RegisterFields<CanvasScaler>(&CanvasScaler::LoadFields);
-}
-
-void CanvasScaler::LoadFields(CanvasScaler& scaler, const FieldReader& fields) {
-  const int mode = fields.Int("uiScaleMode", 0);
-  if (mode != 0 && mode != 1)
-    throw std::invalid_argument(fields.Origin() + ": CanvasScaler uiScaleMode must be 0 or 1");
-  scaler.SetUiScaleMode(static_cast<ScaleMode>(mode));
-  scaler.SetScaleFactor(fields.Float("scaleFactor", 1));
-  scaler.SetReferenceResolution(fields.Vector2Value("referenceResolution", {720, 1280}));
-  scaler.SetMatchWidthOrHeight(fields.Float("matchWidthOrHeight", 0));
+void CanvasScaler::DescribeFields(Fields<CanvasScaler>& f) {
+  f.Add("uiScaleMode", &CanvasScaler::UiScaleMode, &CanvasScaler::SetUiScaleMode)
+      .Add("scaleFactor", &CanvasScaler::ScaleFactor, &CanvasScaler::SetScaleFactor)
+      .Add("referenceResolution", &CanvasScaler::ReferenceResolution,
+           &CanvasScaler::SetReferenceResolution)
+      .Add("matchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight,
+           &CanvasScaler::SetMatchWidthOrHeight);
 }
 
 }  // namespace engine

@@ -4,10 +4,7 @@
 namespace engine {
 
 // Clips the children to the rectangle of this object; draws nothing itself (scroll views'
-// viewports).
-class RectMask final : public ClipArea {
- public:
-  static void RegisterType();
-};
+// viewports). No authored fields.
+class RectMask final : public ClipArea {};
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/FieldReader.h"
 #include "engine/events/PointerEventData.h"
+#include "engine/object/Fields.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
@@ -303,20 +303,16 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
   }
 }
 
-void ScrollRect::RegisterType() {
-  TypeRegistry::RegisterFields<ScrollRect>(&ScrollRect::LoadFields);
-}
-
-void ScrollRect::LoadFields(ScrollRect& s, const FieldReader& fields) {
-  if (fields.Has("content")) s.SetContent(fields.ComponentRef<RectTransform>("content"));
-  if (fields.Has("viewport")) s.SetViewport(fields.ComponentRef<RectTransform>("viewport"));
-  s.horizontal = fields.Bool("horizontal", true);
-  s.vertical = fields.Bool("vertical", true);
-  s.movementType = static_cast<MovementType>(fields.Int("movementType", 1));
-  s.elasticity = fields.Float("elasticity", 0.1f);
-  s.inertia = fields.Bool("inertia", true);
-  s.decelerationRate = fields.Float("decelerationRate", 0.135f);
-  s.scrollSensitivity = fields.Float("scrollSensitivity", 1);
+void ScrollRect::DescribeFields(Fields<ScrollRect>& f) {
+  f.Add("content", &ScrollRect::Content, &ScrollRect::SetContent)
+      .Add("viewport", &ScrollRect::viewport_)
+      .Add("horizontal", &ScrollRect::horizontal)
+      .Add("vertical", &ScrollRect::vertical)
+      .Add("movementType", &ScrollRect::movementType)
+      .Add("elasticity", &ScrollRect::elasticity)
+      .Add("inertia", &ScrollRect::inertia)
+      .Add("decelerationRate", &ScrollRect::decelerationRate)
+      .Add("scrollSensitivity", &ScrollRect::scrollSensitivity);
 }
 
 }  // namespace engine

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-class FieldReader;
+template <class T>
+class Fields;
 class RectTransform;
 
 // Scrolls a content rectangle inside a viewport (its own rectangle unless one is set) by
@@ -70,8 +71,7 @@ class ScrollRect : public Behaviour,
   void OnEndDrag(PointerEventData& data) override;
   void OnScroll(PointerEventData& data) override;
 
-  static void RegisterType();
-  static void LoadFields(ScrollRect& scroll, const FieldReader& fields);
+  static void DescribeFields(Fields<ScrollRect>& f);
 
  protected:
   void OnEnable() override;

@@ -1,8 +1,8 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/content/FieldReader.h"
 #include "engine/events/EventSystem.h"
 #include "engine/events/PointerEventData.h"
+#include "engine/object/Fields.h"
 #include "engine/object/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -143,21 +143,32 @@ void Selectable::OnPointerExit(PointerEventData&) {
   Refresh();
 }
 
-void Selectable::LoadSelectableFields(Selectable& s, const FieldReader& fields) {
-  s.interactable_ = fields.Bool("interactable", true);
-  s.transition_ = static_cast<Transition>(fields.Int("transition", 1));
-  ColorBlock c;
-  c.normalColor = fields.ColorValue("normalColor", c.normalColor);
-  c.highlightedColor = fields.ColorValue("highlightedColor", c.highlightedColor);
-  c.pressedColor = fields.ColorValue("pressedColor", c.pressedColor);
-  c.selectedColor = fields.ColorValue("selectedColor", c.selectedColor);
-  c.disabledColor = fields.ColorValue("disabledColor", c.disabledColor);
-  c.colorMultiplier = fields.Float("colorMultiplier", c.colorMultiplier);
-  c.fadeDuration = fields.Float("fadeDuration", c.fadeDuration);
-  s.colors_ = c;
-  if (fields.Has("targetGraphic"))
-    s.targetGraphic_ = Ref<Graphic>(fields.ComponentRef<Graphic>("targetGraphic"));
-  s.shown_ = false;
+namespace {
+
+// A colour block's entries are authored as fields of the selectable itself.
+template <class V>
+void AddColorBlockEntry(Fields<Selectable>& f, std::string name, V ColorBlock::*entry) {
+  f.Add(
+      std::move(name), [entry](const Selectable& s) { return s.Colors().*entry; },
+      [entry](Selectable& s, V value) {
+        ColorBlock colors = s.Colors();
+        colors.*entry = value;
+        s.SetColors(colors);
+      });
+}
+
+}  // namespace
+
+void Selectable::DescribeFields(Fields<Selectable>& f) {
+  f.Add("interactable", &Selectable::interactable_).Add("transition", &Selectable::transition_);
+  AddColorBlockEntry(f, "normalColor", &ColorBlock::normalColor);
+  AddColorBlockEntry(f, "highlightedColor", &ColorBlock::highlightedColor);
+  AddColorBlockEntry(f, "pressedColor", &ColorBlock::pressedColor);
+  AddColorBlockEntry(f, "selectedColor", &ColorBlock::selectedColor);
+  AddColorBlockEntry(f, "disabledColor", &ColorBlock::disabledColor);
+  AddColorBlockEntry(f, "colorMultiplier", &ColorBlock::colorMultiplier);
+  AddColorBlockEntry(f, "fadeDuration", &ColorBlock::fadeDuration);
+  f.Add("targetGraphic", &Selectable::targetGraphic_);
 }
 
 }  // namespace engine

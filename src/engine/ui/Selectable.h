@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class FieldReader;
+template <class T>
+class Fields;
 
 // A widget that reacts to the pointer: it tracks whether the pointer is over it and pressing it,
 // whether it is the selected object and whether it (and every canvas group above it) is
@@ -49,7 +50,7 @@ class Selectable : public Behaviour,
   void OnPointerEnter(PointerEventData& data) override;
   void OnPointerExit(PointerEventData& data) override;
 
-  static void LoadSelectableFields(Selectable& selectable, const FieldReader& fields);
+  static void DescribeFields(Fields<Selectable>& f);
 
  protected:
   Selectable() = default;

@@ -62,6 +62,8 @@ void Text::SetFontSize(int size) {
   SetVerticesDirty();
 }
 void Text::SetAlignment(TextAnchor anchor) {
+  if (static_cast<int>(anchor) < 0 || static_cast<int>(anchor) > 8)
+    throw std::invalid_argument("a Text's alignment must be 0..8");
   alignment_ = anchor;
   SetVerticesDirty();
 }
@@ -70,10 +72,14 @@ void Text::SetLineSpacing(float spacing) {
   SetVerticesDirty();
 }
 void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
+  if (mode != HorizontalWrapMode::Wrap && mode != HorizontalWrapMode::Overflow)
+    throw std::invalid_argument("a Text's horizontal overflow must be 0 or 1");
   horizontal_ = mode;
   SetVerticesDirty();
 }
 void Text::SetVerticalOverflow(VerticalWrapMode mode) {
+  if (mode != VerticalWrapMode::Truncate && mode != VerticalWrapMode::Overflow)
+    throw std::invalid_argument("a Text's vertical overflow must be 0 or 1");
   vertical_ = mode;
   SetVerticesDirty();
 }
@@ -278,26 +284,14 @@ int Text::LineCount() {
   return lines_;
 }
 
-void Text::RegisterType() {
-  TypeRegistry::RegisterFields<Text>(&Text::LoadFields);
-}
-
-void Text::LoadFields(Text& text, const FieldReader& fields) {
-  LoadGraphicFields(text, fields);
-  text.SetText(fields.String("text"));
-  text.SetFontSize(fields.Int("fontSize", 14));
-  const int alignment = fields.Int("alignment", 0);
-  const int horizontal = fields.Int("horizontalOverflow", 0);
-  const int vertical = fields.Int("verticalOverflow", 0);
-  if (alignment < 0 || alignment > 8 || horizontal < 0 || horizontal > 1 || vertical < 0 ||
-      vertical > 1) {
-    throw std::invalid_argument(fields.Origin() +
-                                ": Text alignment must be 0..8 and the overflows 0 or 1");
-  }
-  text.SetAlignment(static_cast<TextAnchor>(alignment));
-  text.SetHorizontalOverflow(static_cast<HorizontalWrapMode>(horizontal));
-  text.SetVerticalOverflow(static_cast<VerticalWrapMode>(vertical));
-  text.SetLineSpacing(fields.Float("lineSpacing", 1));
+void Text::DescribeFields(Fields<Text>& f) {
+  f.Include<Graphic>()
+      .Add("text", &Text::GetText, &Text::SetText)
+      .Add("fontSize", &Text::FontSize, &Text::SetFontSize)
+      .Add("alignment", &Text::Alignment, &Text::SetAlignment)
+      .Add("lineSpacing", &Text::LineSpacing, &Text::SetLineSpacing)
+      .Add("horizontalOverflow", &Text::HorizontalOverflow, &Text::SetHorizontalOverflow)
+      .Add("verticalOverflow", &Text::VerticalOverflow, &Text::SetVerticalOverflow);
 }
 
 }  // namespace engine

@@ -25,6 +25,15 @@ function suite.a_loaders()
   R.LoadPrefabAsync('Assets/OVAssets/UI/Panel.tpl', 'GameObject', function() asyncCalled = true end)
   eq(R.LoadAudio('click'), nil, 'LoadAudio')
   eq(R.LoadSprite(''), nil, 'LoadSprite of an empty path')
+  -- An absent path is absent, as an empty one is, for every loader.
+  eq(R.LoadSprite(nil), nil, 'LoadSprite of nil')
+  eq(R.LoadSprite(), nil, 'LoadSprite of nothing')
+  eq(R.LoadAsset(nil), nil, 'LoadAsset of nil')
+  eq(R.LoadPrefab(nil, 'GameObject'), nil, 'LoadPrefab of nil')
+  eq(R.LoadPrefab('', Engine.GameObject), nil, 'LoadPrefab of an empty path')
+  eq(R.LoadAssetBundle(nil, true), nil, 'LoadAssetBundle of nil')
+  eq(R.LoadAudio(nil), nil, 'LoadAudio of nil')
+  R.LoadPrefabAsync(nil, 'GameObject', nil)
   R.Instance:checkVersion()
   R.Instance:Dispose()
   if not bundles then
@@ -34,7 +43,11 @@ function suite.a_loaders()
     eq(R.LoadSprite('UI/zip.png'), nil, 'a missing sprite')
     return
   end
-  assert(R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true) ~= nil, 'LoadAssetBundle')
+  local bundle = R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)
+  assert(bundle ~= nil, 'LoadAssetBundle')
+  -- One holder, one proxy: identity and table keys work.
+  assert(rawequal(bundle, R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', false)), 'one proxy')
+  assert(({[bundle] = true})[R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)], 'a table key')
   eq(R.LoadAssetBundle('nope.ov', false), nil, 'a bundle in no search folder')
   eq(panel.RefCount, 1, 'a new holder')
   eq(panel.obj.name, 'Panel', 'the template')
@@ -101,6 +114,25 @@ function suite.d_sets()
   eq(set.objs[2].obj, panel, 'an entry naming the root')
   set:printAllKeys()
   eq(icon:GetComponent('Image').sprite, gold, 'the template shows the sprite')
+
+  -- A live copy keeps every field; references into the tree point into the copy.
+  icon:GetComponent('Image').color = Color.New(1, 0, 0, 0.5)
+  icon:SetActive(false)
+  local copy = Engine.Object.Instantiate(panel)
+  local copyIcon = copy.transform:Find('Icon').gameObject
+  local copySet = copy:GetComponent('GameObjectSet')
+  assert(copy ~= panel and copyIcon ~= icon, 'a new tree')
+  eq(copySet:getGameObject('icon'), copyIcon, "an entry names the copy's object")
+  eq(copySet.objs[2].obj, copy, "an entry names the copy's root")
+  eq(copySet.objs[3].key, 'b', 'the keys')
+  eq(copyIcon.activeSelf, false, 'an inactive child stays inactive')
+  eq(icon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the template')
+  eq(copyIcon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the copy')
+  eq(copyIcon:GetComponent('Image').sprite, gold, 'the sprite')
+  eq(copyIcon:GetComponent('Image').color, Color.New(1, 0, 0, 0.5), 'the colour')
+  local again = Engine.Object.Instantiate(copySet)  -- a component: the copy's counterpart
+  eq(again:getGameObject('icon'), again.transform:Find('Icon').gameObject, 'a copy of a copy')
+  eq(set:getGameObject('icon'), icon, 'the original is untouched')
 end
 
 function suite.e_bundleLifetime()

@@ -54,6 +54,8 @@ SDL_Texture* SdlRasteriser::Upload(Entry& entry, const Texture2D& texture, bool 
       return nullptr;
     }
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    // Sprites are drawn at other sizes than their pixels: filtered where the renderer can.
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     entry.width = w;
     entry.height = h;
   }
