@@ -8,10 +8,13 @@
 #include "engine/events/EventFixture.h"
 #include "engine/events/EventSystem.h"
 #include "engine/player/Time.h"
+#include "engine/scene/SceneSystem.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UITypes.h"
 #include "engine/ui/WidgetTypes.h"
 
 namespace {
@@ -321,35 +324,51 @@ TEST(WidgetOverrideTest, SubclassesExtendTheStateStepAndTheDragStep) {
 
 namespace {
 
-TEST(WidgetFieldsTest, AuthoredFieldsOfButtonsAndScrollRectsLoadFromTemplates) {
+// Both ways a widget comes into being from authored data: a template instance, and a live copy
+// of that instance, whose references lead into the copy.
+TEST(WidgetFieldsTest, AuthoredFieldsOfButtonsAndScrollRectsLoadFromTemplatesAndCopy) {
   orvo::test::TestPlayer player;
+  engine::RegisterUITypes();
   engine::RegisterWidgetTypes();
   engine::Template* t = engine::Template::Parse(
-      R"({"format": 1, "objects": [{"name": "Panel", "components": [
+      R"({"format": 1, "objects": [{"name": "Panel", "transform": {"rect": {}}, "components": [
         {"type": "Button", "fields": {"interactable": false, "transition": 0,
-          "pressedColor": [1, 0, 0, 1], "fadeDuration": 0.5, "colorMultiplier": 2}},
+          "pressedColor": [1, 0, 0, 1], "fadeDuration": 0.5, "colorMultiplier": 2,
+          "targetGraphic": {"$ref": "Content", "component": "Image"}}},
         {"type": "ScrollRect", "fields": {"horizontal": false, "movementType": 2,
-          "elasticity": 0.3, "inertia": false, "decelerationRate": 0.5, "scrollSensitivity": 20}},
-        {"type": "GraphicRaycaster"}]}]})",
+          "elasticity": 0.3, "inertia": false, "decelerationRate": 0.5, "scrollSensitivity": 20,
+          "content": {"$ref": "Content", "component": "RectTransform"}}},
+        {"type": "GraphicRaycaster"}],
+        "children": [{"name": "Content", "transform": {"rect": {}},
+          "components": [{"type": "Image"}]}]}]})",
       "Assets/UI/Panel.tpl", player->Assets());
-  GameObject* copy = t->Instantiate();
-  auto* button = copy->GetComponent<Button>();
-  ASSERT_NE(button, nullptr);
-  EXPECT_FALSE(button->Interactable());
-  EXPECT_EQ(button->GetTransition(), engine::Selectable::Transition::None);
-  EXPECT_EQ(button->Colors().pressedColor, (Color{1, 0, 0, 1}));
-  EXPECT_EQ(button->Colors().fadeDuration, 0.5f);
-  EXPECT_EQ(button->Colors().colorMultiplier, 2);
-  auto* scroll = copy->GetComponent<ScrollRect>();
-  ASSERT_NE(scroll, nullptr);
-  EXPECT_FALSE(scroll->horizontal);
-  EXPECT_TRUE(scroll->vertical);
-  EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
-  EXPECT_EQ(scroll->elasticity, 0.3f);
-  EXPECT_FALSE(scroll->inertia);
-  EXPECT_EQ(scroll->decelerationRate, 0.5f);
-  EXPECT_EQ(scroll->scrollSensitivity, 20);
-  EXPECT_NE(copy->GetComponent<engine::GraphicRaycaster>(), nullptr);
+  GameObject* instance = t->Instantiate();
+  GameObject* liveCopy = player->Scenes().Instantiate(*instance);
+  for (GameObject* made : {instance, liveCopy}) {
+    SCOPED_TRACE(made == instance ? "template instance" : "live copy");
+    GameObject* content = made->GetTransform()->Find("Content")->GetGameObject();
+    auto* button = made->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->Interactable());
+    EXPECT_EQ(button->GetTransition(), engine::Selectable::Transition::None);
+    EXPECT_EQ(button->Colors().pressedColor, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(button->Colors().fadeDuration, 0.5f);
+    EXPECT_EQ(button->Colors().colorMultiplier, 2);
+    EXPECT_EQ(button->TargetGraphic(), content->GetComponent<engine::Image>());
+    auto* scroll = made->GetComponent<ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontal);
+    EXPECT_TRUE(scroll->vertical);
+    EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
+    EXPECT_EQ(scroll->elasticity, 0.3f);
+    EXPECT_FALSE(scroll->inertia);
+    EXPECT_EQ(scroll->decelerationRate, 0.5f);
+    EXPECT_EQ(scroll->scrollSensitivity, 20);
+    EXPECT_EQ(scroll->Content(), content->GetRectTransform());
+    // No viewport was authored: the scroll rect's own rectangle stands in.
+    EXPECT_EQ(scroll->Viewport(), made->GetRectTransform());
+    EXPECT_NE(made->GetComponent<engine::GraphicRaycaster>(), nullptr);
+  }
 }
 
 }  // namespace
