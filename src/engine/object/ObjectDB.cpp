@@ -7,7 +7,9 @@ namespace {
 std::atomic<uint64_t> g_nextSerial{1};
 }
 
-ObjectDB::ObjectDB() : previous_(current_) { current_ = this; }
+ObjectDB::ObjectDB() : previous_(current_) {
+  current_ = this;
+}
 
 ObjectDB::~ObjectDB() {
   // Objects may look each other up while they are freed: keep the table valid until the end.
@@ -45,6 +47,7 @@ void ObjectDB::Free(Object* object) {
   s.nextFree = freeHead_;
   freeHead_ = object->slot_;
   --count_;
+  ++frees_;
   doomed.reset();
 }
 

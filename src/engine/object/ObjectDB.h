@@ -39,6 +39,9 @@ class ObjectDB {
   void Free(Object* object);
 
   size_t Count() const { return count_; }
+  // How many objects this table has freed so far: while it stays the same, every object seen
+  // alive since is still alive (caches of raw pointers check it instead of resolving).
+  uint64_t Frees() const { return frees_; }
 
   // Every live object, in slot order (tools and leak reports).
   template <class F>
@@ -62,6 +65,7 @@ class ObjectDB {
   std::vector<Slot> slots_;
   uint32_t freeHead_ = UINT32_MAX;
   size_t count_ = 0;
+  uint64_t frees_ = 0;
 };
 
 }  // namespace engine

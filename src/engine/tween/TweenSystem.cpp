@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/object/ObjectDB.h"
 #include "engine/object/RectTransform.h"
 #include "engine/object/Transform.h"
 #include "engine/player/PlayerService.h"
@@ -107,10 +108,12 @@ Tween TweenSystem::New(const Slot& given, const Cold& givenCold) {
     freeHead_ = cold_[index].nextFree;
     slots_[index] = slot;
     cold_[index] = cold;
+    targets_[index] = TargetOf(slot);
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back(slot);
     cold_.push_back(cold);
+    targets_.push_back(TargetOf(slot));
     hooks_.emplace_back();
   }
   ++active_;
@@ -201,19 +204,38 @@ void TweenSystem::Tick() {
   Update(static_cast<float>(time.deltaTime), static_cast<float>(time.unscaledDeltaTime));
 }
 
+namespace {
+
+constexpr uint32_t kPrefetchAhead = 16;
+
+// The lines of a transform the tweened fields live in (local values, then the rect's).
+void PrefetchTransform(const Object* target) {
+  const auto* bytes = reinterpret_cast<const char*>(target);
+  __builtin_prefetch(bytes + 64, 1);
+  __builtin_prefetch(bytes + 128, 1);
+}
+
+}  // namespace
+
 void TweenSystem::Update(float scaledStep, float unscaledStep) {
   updating_ = true;
   const ObjectDB* db = ObjectDB::Current();
+  RefreshTargets(db);
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
+    // Waiting for each transform in turn is most of the pass: ask for one further on now. (A
+    // stale pointer is harmless here, a prefetch never faults.)
+    if (i + kPrefetchAhead < count) PrefetchTransform(targets_[i + kPrefetchAhead]);
     Slot& s = slots_[i];
     const uint16_t flags = s.flags;
     if (flags & (kFree | kEnded | kPaused | kCompleted)) continue;
     const float step = (flags & kUnscaled) ? unscaledStep : scaledStep;
     // Most tweens, most frames: a started transform tween that stays inside its loop.
     if ((flags & (kStarted | kDelaying | kCustom)) == kStarted && s.elapsed + step < s.duration) {
-      if (Object* target = db != nullptr ? db->Resolve(s.targetSlot, s.targetSerial) : nullptr) {
+      // A callback earlier in this pass may have freed objects: then the table decides.
+      Object* target = db != nullptr && db->Frees() == targetsFrees_ ? targets_[i] : TargetOf(s);
+      if (target != nullptr) {
         s.elapsed += step;
         float progress = s.elapsed / s.duration;
         if (flags & kReversed) progress = 1 - progress;
@@ -233,6 +255,14 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
   for (const uint32_t index : ended_)
     Release(index);
   ended_.clear();
+}
+
+void TweenSystem::RefreshTargets(const ObjectDB* db) {
+  if (db == targetsDb_ && db != nullptr && db->Frees() == targetsFrees_) return;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    targets_[i] = (slots_[i].flags & kFree) ? nullptr : TargetOf(slots_[i]);
+  targetsDb_ = db;
+  targetsFrees_ = db != nullptr ? db->Frees() : 0;
 }
 
 // Slots are looked up again after every callback: a callback may grow the table.

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Object;
+class ObjectDB;
 class Transform;
 
 // Up to four animated numbers (x, y, z / r, g, b, a).
@@ -149,8 +150,17 @@ class TweenSystem {
   void Fire(uint32_t index, Event event);
   void Release(uint32_t index);
 
+  // Makes targets_ true again when objects were freed since it last was.
+  void RefreshTargets(const ObjectDB* db);
+
   Player& player_;
   std::vector<Slot> slots_;
+  // The target each slot's handle resolved to, by the same index: trusted while the object
+  // table is the one and has freed nothing since (targetsDb_, targetsFrees_), which spares the
+  // per-frame pass a lookup in the table for every tween.
+  std::vector<Object*> targets_;
+  const ObjectDB* targetsDb_ = nullptr;
+  uint64_t targetsFrees_ = 0;
   std::vector<Cold> cold_;
   std::deque<Hooks> hooks_;
   std::vector<uint32_t> ended_;  // ended during an update, freed after it

@@ -305,6 +305,38 @@ TEST(TweenTest, ATweenWhoseTargetIsDestroyedEndsWithoutCallingIntoIt) {
   EXPECT_EQ(calls, before);
 }
 
+// The pass keeps each target's address while nothing is freed; a target freed by a callback in
+// the same pass, or freed with a new object made in its place, must still end its tween quietly.
+TEST(TweenTest, ATargetFreedDuringThePassOrReplacedIsNeverWritten) {
+  for (const bool duringPass : {true, false}) {
+    SCOPED_TRACE(duringPass ? "freed by an earlier tween's callback" : "freed and replaced");
+    orvo::test::TestPlayer player(0.1);
+    RectTransform* doomed = NewRect();
+    int frame = 0;
+    // Made first, so it runs before the tween of `doomed` in every pass.
+    tweens::Float(0, 1, 10, [&](float) {
+      if (duringPass && frame == 1) engine::Object::DestroyImmediate(doomed->GetGameObject());
+    });
+    int calls = 0;
+    Tween move = tweens::AnchoredX(*doomed, 100, 10).OnUpdate([&] { ++calls; });
+    player.Frames(1);
+    EXPECT_EQ(calls, 1);
+    frame = 1;
+    RectTransform* fresh = nullptr;
+    if (!duringPass) {
+      engine::Object::DestroyImmediate(doomed->GetGameObject());
+      fresh = NewRect();
+      fresh->SetAnchoredPosition({7, 7});
+    }
+    player.Frames(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(move.IsActive());
+    if (fresh != nullptr) {
+      EXPECT_EQ(fresh->AnchoredPosition(), (engine::Vector2{7, 7}));
+    }
+  }
+}
+
 TEST(TweenTest, ColourIntegerAndVectorValues) {
   orvo::test::TestPlayer player(0.1);
   auto* image = GameObject::Create("image")->AddComponent<engine::Image>();
