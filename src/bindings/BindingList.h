@@ -15,5 +15,6 @@ void BindScript(lua::LuaState& state);     // the script host, routines, the scr
 void BindHttp(lua::LuaState& state);       // HTTP operations of the network manager (after BindNet)
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
 void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
+void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
 
 }  // namespace orvo::bindings

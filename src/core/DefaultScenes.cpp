@@ -2,7 +2,7 @@
 
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UITypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
@@ -33,7 +33,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
-  engine::TypeRegistry::Register<engine::Image>();
+  engine::RegisterUITypes();
   engine::TypeRegistry::Register<GameObjectSet>();
   engine::TypeRegistry::Register<ResetSprite>();
   engine::TypeRegistry::Register<SpriteSet>();

@@ -23,6 +23,8 @@ struct HostOptions {
   bool loose = false;             // loose-file mode instead of asset bundles
   engine::RuntimePlatform platform = engine::RuntimePlatform::DesktopEditor;
   std::string scene = "LaunchScene";
+  int screenWidth = 0, screenHeight = 0;  // --screen WxH; 0: the design resolution
+  std::string snapshot;                   // --snapshot FILE.png: the last frame
   std::vector<std::string> scriptArgs;    // everything after "--"
   std::vector<std::string> packArgs;      // everything after "pack"
   std::vector<std::string> heapDiffArgs;  // everything after "heapdiff"
