@@ -22,6 +22,7 @@
 #include "platform/OVUtil.h"
 #include "platform/OVZipUtil.h"
 #include "platform/PlatformManager.h"
+#include "support/ConsoleLines.h"
 #include "support/TestPlayer.h"
 
 namespace {
@@ -67,15 +68,7 @@ class PlatformManagerTest : public ::testing::Test {
     engine::AndroidPlayer::SetCurrentActivity(nullptr);
     engine::ObjectMessages::Clear();
   }
-  // The console's ordinary lines without the logger's time stamps.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const std::string& line : console.Messages()) {
-      const size_t stamp = line.find(" -- ");
-      lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 4));
-    }
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return orvo::test::UnstampedLines(console); }
   std::string Log() {
     state->DoString("joined = table.concat(log, '|')", "join");
     return state->Globals().GetString("joined").value_or("");

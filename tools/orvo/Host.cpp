@@ -11,6 +11,7 @@
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
+#include "orvo/HostAndroid.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -121,6 +122,14 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
   engine::Player player(SettingsFor(options, game));
+  if (options.platform == engine::RuntimePlatform::Android) {
+    try {
+      orvo::host::InstallAndroidActivity(game);
+    } catch (const std::exception& e) {
+      err << "orvo: cannot start the game's activity: " << e.what() << "\n";
+      return 2;
+    }
+  }
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)
