@@ -14,6 +14,9 @@ if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/
   set(JAVA_HOME /usr/lib/jvm/default-java)
 endif()
 find_package(JNI REQUIRED COMPONENTS JVM)
+# Window, input and the 2D rasteriser; glyphs for text.
+find_package(SDL2 REQUIRED)
+find_package(SDL2_ttf REQUIRED)
 if(ORVO_BUILD_TESTS OR ORVO_BUILD_BENCH)
   find_package(GTest REQUIRED)
   pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)
