@@ -20,6 +20,7 @@ void OpenAll(lua::LuaState& state) {
   BindScript(state);
   BindResources(state);
   BindPlatformBridge(state);
+  BindScene(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

@@ -7,6 +7,7 @@
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
 #include "resources/SpriteSet.h"
+#include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 
 namespace Orvo {
@@ -35,6 +36,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
+  RegisterSceneTypes();
 }
 
 }  // namespace Orvo
