@@ -108,8 +108,18 @@ TEST_F(JavaBridgeTest, TheActivityAnswersPermissions) {
   EXPECT_EQ(state->Globals().GetString("answers"), "false true false");
 }
 
-TEST(JavaVm, AnotherClassPathOrAMissingClassIsAClearError) {
+TEST(JavaVm, AMissingJarAnotherClassPathOrAMissingClassIsAClearError) {
   EXPECT_THROW(engine::JvmActivity("/nowhere/other.jar", "TestActivity"), std::runtime_error);
+  engine::JvmActivity first(ORVO_TEST_ACTIVITY_JAR, "TestActivity");
+  const orvo::test::TempDir dir;
+  const auto other = dir.Write("other.jar", "not really a jar");
+  try {
+    engine::JvmActivity(other.string(), "TestActivity");
+    ADD_FAILURE() << "made";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("already runs with the class path"), std::string::npos)
+        << e.what();
+  }
   try {
     engine::JvmActivity(ORVO_TEST_ACTIVITY_JAR, "NoSuchActivity");
     ADD_FAILURE() << "made";

@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -190,6 +191,7 @@ struct JvmActivity::Java {
   jobject instance = nullptr;
   bool hasPermissionMethods = false;
   ~Java() {
+    if (instance == nullptr && type == nullptr) return;
     JNIEnv* env = Env();
     if (instance) env->DeleteGlobalRef(instance);
     if (type) env->DeleteGlobalRef(type);
@@ -211,6 +213,11 @@ struct JvmActivity::Java {
 
 JvmActivity::JvmActivity(const std::string& jarPath, const std::string& className)
     : java_(std::make_unique<Java>()) {
+  // Checked first: a JVM started with a wrong class path could never be given the right one.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(jarPath, error)) {
+    throw std::runtime_error("no activity jar at " + jarPath);
+  }
   JNIEnv* env = StartVm(jarPath);
   const LocalFrame frame(env);
   std::string binaryName = className;

@@ -22,8 +22,8 @@ namespace engine {
 //
 // The JVM starts with the first activity, once per process (a JVM cannot be started twice),
 // with the first jar as its class path: a later activity from another jar throws
-// std::runtime_error. Construction throws JavaCallError when the class cannot be loaded or
-// made. Main thread.
+// std::runtime_error, as does a jar that is not there. Construction throws JavaCallError when
+// the class cannot be loaded or made. Main thread.
 class JvmActivity : public JavaActivity {
  public:
   JvmActivity(const std::string& jarPath, const std::string& className);
