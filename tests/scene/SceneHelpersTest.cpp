@@ -168,6 +168,7 @@ TEST_F(LevelTest, SetPosInfoCopiesTheSidesPlacementsIntoTheTable) {
 
 TEST_F(LevelTest, PlacementsReadAndWriteAsTables) {
   Orvo::OVLevel* level = MakeLevel();
+  EXPECT_EQ(Eval("level.gameObject:GetComponent('OVLevel') == level"), "true");
   EXPECT_EQ(Eval("level.cameraPos.pos.y .. ' ' .. level.cameraPos.rotaion.x"), "10 0.5");
   EXPECT_EQ(Eval("#level.side1TargetPos .. ' ' .. level.side1TargetPos[2].pos.x"), "2 4");
   state->DoString(R"(
