@@ -2,6 +2,9 @@
 // nested folders) with the safe extraction, against a plain loop over the zip library that
 // writes the same files with none of the checks; and the peak memory the extraction adds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -112,16 +115,38 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// Peak resident memory added by one extraction: the peak is reset first (clear_refs "5").
+// Peak resident memory added by one extraction, measured in a forked child that first hands
+// its free heap back (malloc_trim), so pages the fixture left resident cannot hide what the
+// extraction touches; the peak is reset with clear_refs "5" and read from VmHWM.
+double ExtractionPeakMb(const Fixture& f) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    Orvo::OVZipUtil::ExtractZip(f.archive.string(), f.Target().string(), std::nullopt);
+    const double added = static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;
+    const ssize_t written = ::write(channel[1], &added, sizeof added);
+    ::_exit(written == sizeof added ? 0 : 1);
+  }
+  ::close(channel[1]);
+  double added = -1;
+  if (::read(channel[0], &added, sizeof added) != sizeof added) added = -1;
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return added;
+}
+
 void PeakMemory(benchmark::State& state) {
   Fixture& f = Shared();
   double added = 0;
   for (auto _ : state) {
     fs::remove_all(f.Target());
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKb("VmRSS:");
-    Orvo::OVZipUtil::ExtractZip(f.archive.string(), f.Target().string(), std::nullopt);
-    added = static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;
+    added = ExtractionPeakMb(f);
   }
   fs::remove_all(f.Target());
   state.counters["VALUE zip.extract_peak_rss_mb"] = added;
