@@ -30,7 +30,10 @@ class PendingFile {
   PendingFile(fs::path target, std::string entry) : target_(std::move(target)), entry_(entry) {
     temp_ = target_;
     temp_ += ".ovpart";
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever stands at the temporary name (a leftover, or a link planted to lead the write
+    // elsewhere) goes first; the file is then made new, never opened through a link.
+    ::unlink(temp_.c_str());
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0) Fail("cannot create");
   }
   ~PendingFile() {

@@ -22,9 +22,11 @@ void PlatformManager::Init() {
 }
 
 void PlatformManager::initBridgeObj() {
-  // A root object, not under "Orvo": the platform side addresses it by this name.
-  engine::GameObject* object = engine::GameObject::Create("OrvoBridge");
-  ovBridge = object->AddComponent<OVBridge>();
+  // A root object, not under "Orvo": the platform side addresses it by this name. A manager
+  // made again after DestroySelf takes over the bridge its predecessor left.
+  engine::GameObject* object = engine::GameObject::Find("OrvoBridge");
+  if (object == nullptr) object = engine::GameObject::Create("OrvoBridge");
+  ovBridge = object->GetOrAddComponent<OVBridge>();
   engine::Player::Current()->Scenes().KeepAcrossLoads(*object);
 }
 

@@ -112,6 +112,12 @@ TEST_F(PlatformManagerTest, PlatformMessagesReachTheBoundTableOnTheMainThread) {
   engine::ObjectMessages::Post("OrvoBridge", "CallBack", "after dispose");
   player.Frames(1);
   EXPECT_EQ(Log(), R"(callback {"event":"paid"}|callback direct)");
+
+  // A manager made again keeps the one bridge object the platform side knows.
+  engine::GameObject* bridge = PlatformManager::Instance()->ovBridge->GetGameObject();
+  PlatformManager::Instance()->DestroySelf();
+  player.Frames(1);
+  EXPECT_EQ(PlatformManager::Instance()->ovBridge->GetGameObject(), bridge);
 }
 
 TEST_F(PlatformManagerTest, PauseAndFocusReachTheBoundFunctions) {

@@ -247,6 +247,17 @@ TEST_F(ZipTest, ALinkAlreadyInTheTargetCannotLeadOutside) {
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
+TEST_F(ZipTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  const fs::path outside = dir.Path() / "outside.txt";
+  WriteFile(outside, "precious");
+  fs::create_directories(Target());
+  fs::create_symlink(outside, Target() / "a.txt.ovpart");
+  WriteRawZip(Archive(), {{"a.txt", "new"}});
+  OVZipUtil::ExtractZip(Archive().string(), Target().string(), std::nullopt);
+  EXPECT_EQ(ReadFile(outside), "precious");
+  EXPECT_EQ(Tree(Target()), (std::map<std::string, std::string>{{"a.txt", "new"}}));
+}
+
 TEST_F(ZipTest, DamagedDataStopsWithFilesAlreadyWrittenWhole) {
   WriteRawZip(Archive(), {{"first.txt", "first"}, {"lie.txt", std::string(100000, 'q')}});
   PatchDeclaredSize(Archive(), "lie.txt", 1000);
