@@ -17,6 +17,7 @@
 #include "engine/console/Console.h"
 #include "engine/player/Application.h"
 #include "engine/player/ObjectMessages.h"
+#include "engine/render/sdl/LifecycleEvents.h"
 #include "lua/LuaState.h"
 #include "lua/ScriptError.h"
 #include "platform/OVUtil.h"
@@ -136,6 +137,24 @@ TEST_F(PlatformManagerTest, PauseAndFocusReachTheBoundFunctions) {
   state->DoString("Engine.PlatformEvents.Pause(false); Engine.PlatformEvents.Focus(true)", "raise");
   player.Frames(1);
   EXPECT_EQ(Log(), "pause true|focus false|pause false|focus true");
+}
+
+TEST_F(PlatformManagerTest, WindowEventsBecomePauseAndFocus) {
+  state->DoString("P:Bind(bound)", "bind");
+  const auto window = [](Uint8 change) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = change;
+    return event;
+  };
+  for (const SDL_Event& event :
+       {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED),
+        window(SDL_WINDOWEVENT_MOVED), window(SDL_WINDOWEVENT_RESTORED),
+        window(SDL_WINDOWEVENT_FOCUS_GAINED)}) {
+    engine::ForwardLifecycleEvent(*player, event);
+  }
+  player.Frames(1);
+  EXPECT_EQ(Log(), "focus false|pause true|pause false|focus true");
 }
 
 TEST_F(PlatformManagerTest, GetPlatformNamesEveryEmulatedPlatform) {
