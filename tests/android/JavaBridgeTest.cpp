@@ -55,6 +55,8 @@ TEST_F(JavaBridgeTest, CallsReachJavaMethodsByNameWithOneString) {
   EXPECT_EQ(Eval("P:CallFuncBool('isEmpty', '')"), "true");
   EXPECT_EQ(Eval("P:CallFuncBool('isEmpty', 'x')"), "false");
   EXPECT_EQ(Eval("P:CallFuncInt('codePoints', 'a🎮世')"), "3");
+  EXPECT_EQ(Eval("P:CallFuncInt('codePoints', 'a\\255\\226\\130b')"), "5")
+      << "each malformed byte becomes one replacement character";
   EXPECT_TRUE(console.Errors().empty());
 }
 

@@ -16,41 +16,54 @@ namespace {
 
 // ---- text: scripts speak UTF-8, Java UTF-16 (JNI's "UTF" is a modified form, not used) ----
 
-jstring ToJava(JNIEnv* env, const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const int length = byte < 0x80         ? 1
-                       : (byte >> 5) == 6  ? 2
-                       : (byte >> 4) == 14 ? 3
-                       : (byte >> 3) == 30 ? 4
-                                           : 0;
-    char32_t point = 0xFFFD;
-    if (length == 1) {
-      point = byte;
-    } else if (length > 1 && i + static_cast<size_t>(length) <= text.size()) {
-      point = byte & (0x7F >> length);
-      bool valid = true;
-      for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        valid = valid && (next >> 6) == 2;
-        point = (point << 6) | (next & 0x3F);
-      }
-      if (!valid || point > 0x10FFFF) point = 0xFFFD;
+// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 0;
+}
+
+// The code point at `i`, advancing `i` past it; a malformed sequence is U+FFFD for one byte.
+char32_t DecodeUtf8(const std::string& text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = SequenceLength(lead);
+  if (length == 1) {
+    ++i;
+    return lead;
+  }
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t point = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next >> 6) != 2) {
+      ++i;
+      return 0xFFFD;
     }
-    i += length > 0 && i + static_cast<size_t>(length) <= text.size() ? static_cast<size_t>(length)
-                                                                      : 1;
+    point = (point << 6) | (next & 0x3F);
+  }
+  i += length;
+  return point > 0x10FFFF ? 0xFFFD : point;
+}
+
+jstring ToJava(JNIEnv* env, const std::string& text) {
+  static_assert(sizeof(jchar) == sizeof(char16_t));
+  std::vector<jchar> chars;
+  chars.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t point = DecodeUtf8(text, i);
     if (point >= 0x10000) {
       point -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+      chars.push_back(static_cast<jchar>(0xD800 + (point >> 10)));
+      chars.push_back(static_cast<jchar>(0xDC00 + (point & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(point));
+      chars.push_back(static_cast<jchar>(point));
     }
   }
-  static_assert(sizeof(jchar) == sizeof(char16_t));
-  std::vector<jchar> chars(out.begin(), out.end());
   return env->NewString(chars.data(), static_cast<jsize>(chars.size()));
 }
 
