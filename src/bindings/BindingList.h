@@ -14,8 +14,8 @@ void BindPlatform(lua::LuaState& state);   // file utilities, saved settings
 void BindScript(lua::LuaState& state);     // the script host, routines, the script loaders
 void BindHttp(lua::LuaState& state);       // HTTP operations of the network manager (after BindNet)
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
-void BindPlatformBridge(lua::LuaState& state);
-void BindScene(lua::LuaState& state);  // scene helpers: levels, animation events  // platform
-                                       // manager, bridge, platform events
+void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
+void BindPlatformBridge(lua::LuaState& state);  // platform manager, bridge, platform events
+void BindScene(lua::LuaState& state);           // scene helpers: levels, animation events
 
 }  // namespace orvo::bindings

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -19,6 +20,7 @@ void RegisterUITypes() {
   EmptyGraphic::RegisterType();
   Image::RegisterType();
   RawImage::RegisterType();
+  Text::RegisterType();
   Mask::RegisterType();
   RectMask::RegisterType();
 }

@@ -134,7 +134,10 @@ void SdlRasteriser::Draw(const DrawList& list, Color clear) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b),
                          channel(clear.a));
+  // Clearing with blending on would blend every pixel of the frame; untextured triangles need it.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   bool clipped = false;
   for (const DrawBatch& batch : list.batches) {
     const bool textured = batch.texture.Serial() != 0 || batch.pass == DrawPass::Yuv;

@@ -36,7 +36,6 @@ WindowOutput::WindowOutput(const std::string& title, int width, int height) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   rasteriser_ = std::make_unique<SdlRasteriser>(renderer_);
 }
 
