@@ -94,8 +94,11 @@ void PlatformManager::RequestPermission(const std::string& permission) {
 
 void PlatformManager::ReadAssetsFile(const std::string& fileName,
                                      Callback<int, std::string> callback) {
-  OVHttpClient::GetFile(*this, ConfigManager::AssetsUrlPath() + "/" + fileName,
-                        std::move(callback));
+  std::string url = ConfigManager::AssetsUrlPath() + "/" + fileName;
+  // A phone's packaged-assets path is an address its web request reads; off the device the
+  // emulated phone's path is a plain folder, which the web request reads as a file address.
+  if (!url.empty() && url.front() == '/') url = "file://" + url;
+  OVHttpClient::GetFile(*this, std::move(url), std::move(callback));
 }
 
 void PlatformManager::DoLuaString(const std::string& script, const std::optional<std::string>& key,

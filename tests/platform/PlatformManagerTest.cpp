@@ -345,6 +345,13 @@ TEST_F(PlatformManagerTest, ReadAssetsFileFetchesFromThePackagedAssets) {
       FramesUntil([&] { return Eval("read.notice") != "nil" && Eval("read.absent") != "nil"; }));
   EXPECT_EQ(Eval("read.notice"), "1 welcome");
   EXPECT_EQ(Eval("read.absent"), "0");
+
+  engine::Application::SetPlatform(RuntimePlatform::Android);
+  state->DoString(
+      "P:ReadAssetsFile('notice.txt', function(code, text) read.phone = code .. ' ' .. text end)",
+      "phone");
+  ASSERT_TRUE(FramesUntil([&] { return Eval("read.phone") != "nil"; }));
+  EXPECT_EQ(Eval("read.phone"), "1 welcome") << "the emulated phone's package path";
 }
 
 }  // namespace
