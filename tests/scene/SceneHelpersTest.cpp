@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bindings/Bindings.h"
+#include "core/DefaultScenes.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/content/AssetDecoders.h"
@@ -17,6 +18,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneFile.h"
 #include "lua/LuaState.h"
 #include "scene/OVAnimationEvent.h"
 #include "scene/OVLevel.h"
@@ -201,6 +203,44 @@ TEST_F(LevelTest, SetEffectsNamesEachEffectObject) {
   state->Globals().Set("fire2", fire2);
   state->Globals().Set("smoke", smoke);
   EXPECT_EQ(Eval("fx.Fire == fire2 and fx.Smoke == smoke and fx.Gone == nil"), "true");
+}
+
+TEST_F(LevelTest, ALevelSceneFileCarriesPlacementsEffectsAndShadowDirection) {
+  Orvo::RegisterFrameworkTypes();
+  const std::string scene = R"({"format": 1, "objects": [
+    {"name": "Main Camera",
+     "components": [{"type": "Camera", "fields": {"tag": "MainCamera"}}]},
+    {"name": "Level", "components": [{"type": "OVLevel", "fields": {
+        "cameraPos": {"pos": [0, 12, -6], "rotaion": [0.25, 0, 0, 0.97]},
+        "side1BirthPos": [{"pos": [1, 0, 2], "rotaion": [0, 1, 0, 0]}],
+        "side1TargetPos": [{"pos": [3, 0, 4]}],
+        "side1BattlePos": [{"pos": [5, 0, 6]}]}}],
+     "children": [
+       {"name": "Effects", "components": [{"type": "OVLevelEffects", "fields": {
+           "effects": [{"$ref": "Level/Fx/Smoke"}, null, {"$ref": "Level/Fx/Rain"}]}}]},
+       {"name": "Fx", "children": [{"name": "Smoke"}, {"name": "Rain"}]}]},
+    {"name": "Hero", "components": [{"type": "OVShadow", "fields": {"lightForward": [1, 0, 0]}},
+                                    {"type": "OVAnimationEvent"}]}]})";
+  player->Scenes().SetProvider(
+      [&](const std::string& name) -> std::optional<engine::SceneDescription> {
+        if (name != "Battle") return std::nullopt;
+        return engine::SceneFile::Parse(scene, name, "Battle.scene");
+      });
+  player->Scenes().LoadSceneNow("Battle");
+  EXPECT_FLOAT_EQ(GameObject::Find("Main Camera")->GetTransform()->Position().y, 12);
+  auto* level = GameObject::Find("Level")->GetComponent<Orvo::OVLevel>();
+  ASSERT_NE(level, nullptr);
+  Expose("level", level);
+  state->DoString("t = {}; level:SetPosInfo(t, 1, 0); fx = {}; level:SetEffects(fx)", "use");
+  EXPECT_EQ(Eval("t.birthPos.z .. ' ' .. t.birthRot.y .. ' ' .. t.targetRot.w .. ' ' .. "
+                 "t.battlePos.x"),
+            "2 1 1 5");
+  EXPECT_EQ(Eval("fx.Smoke.name .. ' ' .. fx.Rain.name"), "Smoke Rain");
+  auto* shadow = GameObject::Find("Hero")->GetComponent<Orvo::OVShadow>();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_FLOAT_EQ(shadow->lightForward.x, 1);
+  EXPECT_TRUE(shadow->mMatList.empty());
+  EXPECT_NE(GameObject::Find("Hero")->GetComponent<Orvo::OVAnimationEvent>(), nullptr);
 }
 
 // A clip of 1 s moving "Arm" from x 0 to x 10, with events at 0, 0.25 and 1.
