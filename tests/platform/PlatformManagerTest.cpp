@@ -121,6 +121,25 @@ TEST_F(PlatformManagerTest, PlatformMessagesReachTheBoundTableOnTheMainThread) {
   EXPECT_EQ(PlatformManager::Instance()->ovBridge->GetGameObject(), bridge);
 }
 
+TEST_F(PlatformManagerTest, AFailingCallbackIsReportedAndLaterMessagesStillArrive) {
+  state->DoString(R"(
+    P:Bind({ onCallback = function(self, text)
+      if text == 'bad' then error('cannot handle ' .. text) end
+      log[#log + 1] = text
+    end })
+  )",
+                  "bind");
+  for (const char* text : {"bad", "good"}) {
+    engine::ObjectMessages::Post("OrvoBridge", "CallBack", text);
+  }
+  engine::ObjectMessages::Post("Nobody", "CallBack", "lost");
+  player.Frames(1);
+  EXPECT_EQ(Log(), "good");
+  EXPECT_EQ(player->ErrorCount(), 1);
+  EXPECT_TRUE(console.Contains("cannot handle bad"));
+  EXPECT_TRUE(console.Contains("SendMessage: object Nobody not found!"));
+}
+
 TEST_F(PlatformManagerTest, PauseAndFocusReachTheBoundFunctions) {
   state->DoString("Engine.PlatformEvents.Pause(true)", "unbound");
   player.Frames(1);

@@ -1,10 +1,12 @@
 #include "engine/player/ObjectMessages.h"
 
+#include <exception>
 #include <mutex>
 #include <vector>
 
 #include "engine/console/Console.h"
 #include "engine/object/GameObject.h"
+#include "engine/player/Player.h"
 
 namespace engine {
 
@@ -57,8 +59,14 @@ void ObjectMessages::DeliverPending() {
     }
     bool received = false;
     for (Component* c : std::vector<Component*>(target->Components())) {
-      if (auto* receiver = dynamic_cast<MessageReceiver*>(c)) {
+      auto* receiver = dynamic_cast<MessageReceiver*>(c);
+      if (receiver == nullptr) continue;
+      // Like a hook's, a receiver's failure is reported and the other messages still go out.
+      try {
         received = receiver->ReceiveMessage(m.method, m.text) || received;
+      } catch (const std::exception& e) {
+        received = true;
+        if (Player* player = Player::Current()) player->ReportException("object message", e);
       }
     }
     if (!received) {

@@ -17,7 +17,8 @@ class MessageReceiver {
 // may be posted from any thread; the running Player delivers them on the main thread in the
 // input phase of its next frame, in the order posted, to every MessageReceiver on the object
 // that has the operation. A message for an object or operation that is not there is reported
-// on the console's error stream and dropped.
+// on the console's error stream and dropped; an exception from a receiver is reported through
+// the Player (as a hook's is) and the remaining messages are delivered.
 class ObjectMessages {
  public:
   static void Post(std::string object, std::string method, std::string text);
