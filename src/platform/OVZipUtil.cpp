@@ -136,7 +136,7 @@ void CheckRoom(const std::string& archive, const fs::path& root, uint64_t needed
     if (error) return;  // the writes themselves will report a full disk
     available = space.available;
   }
-  if (needed + limits.reserveBytes > available) {
+  if (needed > available || available - needed < limits.reserveBytes) {
     throw OVZipError("zip archive " + archive + " needs " + std::to_string(needed) +
                      " bytes but only " + std::to_string(available) + " are free in " +
                      root.string());
@@ -162,7 +162,9 @@ void OVZipUtil::ExtractZip(const std::string& zipFileName, const std::string& ta
     for (size_t i = 0; i < reader.Count(); ++i) {
       OVZipEntry entry = reader.Entry(i);
       if (!filter.Matches(entry.name)) continue;
-      needed += static_cast<uint64_t>(entry.size);
+      // Saturating: declared sizes are the archive's word, and a sum that wrapped would pass.
+      const auto size = static_cast<uint64_t>(entry.size);
+      needed = size > UINT64_MAX - needed ? UINT64_MAX : needed + size;
       chosen.emplace_back(i, std::move(entry));
     }
     std::error_code error;
