@@ -9,6 +9,11 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(CURL REQUIRED)
 find_package(Protobuf REQUIRED)
+# The Java bridge's JVM: Debian's default JDK unless JAVA_HOME names another.
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/default-java)
+  set(JAVA_HOME /usr/lib/jvm/default-java)
+endif()
+find_package(JNI REQUIRED COMPONENTS JVM)
 # Window, input and the 2D rasteriser; glyphs for text.
 find_package(SDL2 REQUIRED)
 find_package(SDL2_ttf REQUIRED)

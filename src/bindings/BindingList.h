@@ -16,5 +16,7 @@ void BindHttp(lua::LuaState& state);       // HTTP operations of the network man
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
 void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
+void BindPlatformBridge(lua::LuaState& state);  // platform manager, bridge, platform events
+void BindScene(lua::LuaState& state);           // scene helpers: levels, animation events
 
 }  // namespace orvo::bindings

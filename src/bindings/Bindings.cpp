@@ -21,6 +21,8 @@ void OpenAll(lua::LuaState& state) {
   BindResources(state);
   BindScriptComponents(state);
   BindUI(state);
+  BindPlatformBridge(state);
+  BindScene(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

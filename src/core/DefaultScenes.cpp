@@ -7,6 +7,7 @@
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
 #include "resources/SpriteSet.h"
+#include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
 #include "ui/UIBind.h"
@@ -41,6 +42,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<UIBind>();
   engine::TypeRegistry::Register<UISet>();
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
+  RegisterSceneTypes();
 }
 
 }  // namespace Orvo

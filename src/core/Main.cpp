@@ -10,6 +10,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "net/NetworkManager.h"
+#include "platform/PlatformManager.h"
 #include "platform/SavaManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AutoReleasePool.h"
@@ -52,6 +53,7 @@ void Main::Boot(BootKind kind) {
   SavaManager::Instance()->Startup();
   SceneManager::Instance()->Startup();
   ThreadManager::Instance()->Startup();
+  if (kind == BootKind::Main) PlatformManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
   CheckVersionTimed();

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneFile.h"
 #include "orvo/DevTools.h"
 #include "orvo/HeapDiff.h"
+#include "orvo/HostAndroid.h"
 #include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
 
@@ -120,6 +121,14 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
   engine::Player player(SettingsFor(options, game));
+  if (options.platform == engine::RuntimePlatform::Android) {
+    try {
+      orvo::host::InstallAndroidActivity(game);
+    } catch (const std::exception& e) {
+      err << "orvo: cannot start the game's activity: " << e.what() << "\n";
+      return 2;
+    }
+  }
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)

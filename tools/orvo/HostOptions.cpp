@@ -176,7 +176,9 @@ Options of run:
   --frames N          end after N frames with exit code 0
   --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps
   --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
-  --platform NAME     present another platform: editor (default), android, ios, linux
+  --platform NAME     present another platform: editor (default), android, ios, linux;
+                      android runs the game's Android/activity.jar (class GameActivity) in a
+                      JVM, or a stand-in activity that logs each call
   --scene NAME        the scene to start in (default LaunchScene)
   --watch             reload changed scripts, sprites and text assets between frames
                       (loose-file mode)
