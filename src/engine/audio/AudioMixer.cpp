@@ -333,6 +333,19 @@ bool AudioMixer::ReadFrame(Voice& v, int64_t frame, float& left, float& right) {
 }
 
 void AudioMixer::MixVoice(Voice& v, float* out, int frames, float master) {
+  MixSpan(v, out, frames, master);
+  // A voice at its end reads as ended (or back at its start) at once, not a block later.
+  const auto length = static_cast<double>(v.frames);
+  if (v.active && v.pos >= length) {
+    if (v.loop && v.frames > 0) {
+      v.pos = std::fmod(v.pos, length);
+    } else {
+      v.active = false;
+    }
+  }
+}
+
+void AudioMixer::MixSpan(Voice& v, float* out, int frames, float master) {
   const float gl = v.gainLeft * master;
   const float gr = v.gainRight * master;
   const double step = v.rateRatio * v.pitch;

@@ -149,6 +149,7 @@ class AudioMixer {
   void Publish(int voice);
   void Mix(float* out, int frames);
   void MixVoice(Voice& voice, float* out, int frames, float master);
+  void MixSpan(Voice& voice, float* out, int frames, float master);
   void MixPcmUnitStep(Voice& voice, float* out, int frames, float gl, float gr);
   bool ReadFrame(Voice& voice, int64_t frame, float& left, float& right);
 

@@ -104,7 +104,7 @@ TEST(Mixer, AClipEndsUnlessItLoops) {
     EXPECT_LT(Rms(h.left, h.At(0.12), h.At(0.3)), 1e-4);
     EXPECT_FALSE(mixer.IsActive(once));
     EXPECT_TRUE(mixer.IsActive(looped));
-    EXPECT_NEAR(mixer.Position(looped), 0.3 * kRate - 0.2 * kRate, 2);
+    EXPECT_NEAR(mixer.Position(looped), std::fmod(0.3 * kRate, clip->frames), 2);
   }
 }
 
