@@ -11,6 +11,7 @@
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
+#include "orvo/HostAudio.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -122,6 +123,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
 
   engine::Player player(SettingsFor(options, game));
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
+  StartAudio(options);
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)
     player.Assets().SetLooseFolder((game / "Assets").string());

@@ -63,6 +63,14 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
     } else if (a == "--scene") {
       options.scene = Value(args, i);
       if (options.scene.empty()) throw std::invalid_argument("--scene needs a scene name");
+    } else if (a == "--audio") {
+      options.audio = Value(args, i);
+      if (options.audio != "device" && options.audio != "null") {
+        throw std::invalid_argument("--audio takes device or null, not '" + options.audio + "'");
+      }
+    } else if (a == "--audio-capture") {
+      options.audioCapture = Value(args, i);
+      if (options.audioCapture.empty()) throw std::invalid_argument("--audio-capture needs a file");
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return;
@@ -117,6 +125,10 @@ Options of run:
   --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
   --platform NAME     present another platform: editor (default), android, ios, linux
   --scene NAME        the scene to start in (default LaunchScene)
+  --audio OUT         sound output: device (the sound card) or null (silent, keeps time);
+                      default: the device in a window, null when headless
+  --audio-capture F   write everything the game plays to the WAV file F, following game time
+                      from 0 (with --fixed-dt the same run writes the same file)
   -- args...          handed to the scripts as the global table arg
 
 Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code)

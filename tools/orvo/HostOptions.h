@@ -20,6 +20,8 @@ struct HostOptions {
   bool loose = false;             // loose-file mode instead of asset bundles
   engine::RuntimePlatform platform = engine::RuntimePlatform::DesktopEditor;
   std::string scene = "LaunchScene";
+  std::string audio;         // "device" or "null"; empty: the device when windowed, else null
+  std::string audioCapture;  // write what is mixed to this WAV file, on game time
   std::vector<std::string> scriptArgs;  // everything after "--"
   std::vector<std::string> packArgs;    // everything after "pack"
 };

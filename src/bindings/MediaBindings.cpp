@@ -1,0 +1,63 @@
+// Orvo classes of media: the audio players and the sound manager.
+#include "bindings/BindingList.h"
+#include "lua/Class.h"
+#include "media/OVAudioPlayerAndroid.h"
+#include "media/OVAudioPlayerEngine.h"
+#include "media/SoundManager.h"
+
+namespace orvo::bindings {
+namespace {
+
+using Orvo::IAudioPlayer;
+using ReleaseOne = void (IAudioPlayer::*)(const std::string&);
+using ReleaseMany = void (IAudioPlayer::*)(const std::vector<std::string>&);
+
+void BindAudioPlayers(lua::LuaState& state) {
+  lua::Class<IAudioPlayer>(state, "Orvo.IAudioPlayer")
+      .Base<engine::Behaviour>()
+      .Method<&IAudioPlayer::Init>("Init")
+      .Method<&IAudioPlayer::Dispose>("Dispose")
+      .Method<&IAudioPlayer::PreLoadSounds>("PreLoadSounds")
+      .Method<&IAudioPlayer::UnloadSound>("UnloadSound")
+      .Method<&IAudioPlayer::PlaySound>("PlaySound")
+      .Method<&IAudioPlayer::StopSound>("StopSound")
+      .Method<&IAudioPlayer::PauseSound>("PauseSound")
+      .Method<&IAudioPlayer::PauseAllSounds>("PauseAllSounds")
+      .Method<&IAudioPlayer::ResumeSound>("ResumeSound")
+      .Method<&IAudioPlayer::ResumeAllSounds>("ResumeAllSounds")
+      .Method<&IAudioPlayer::SetSoundLoop>("SetSoundLoop")
+      .Method<&IAudioPlayer::SetSoundPriority>("SetSoundPriority")
+      .Method<&IAudioPlayer::SetSoundRate>("SetSoundRate")
+      .Method<&IAudioPlayer::SetSoundVolume>("SetSoundVolume")
+      .Method<&IAudioPlayer::Play>("Play")
+      .Method<&IAudioPlayer::Stop>("Stop")
+      .Method<&IAudioPlayer::Pause>("Pause")
+      .Method<&IAudioPlayer::Resume>("Resume")
+      .Method<&IAudioPlayer::PauseAll>("PauseAll")
+      .Method<&IAudioPlayer::ResumeAll>("ResumeAll")
+      .Method<&IAudioPlayer::SetVolume>("SetVolume")
+      .Method<&IAudioPlayer::GetCurrentPosition>("GetCurrentPosition")
+      .Method<&IAudioPlayer::GetDuration>("GetDuration")
+      .Method<&IAudioPlayer::IsLoop>("IsLoop")
+      .Method<&IAudioPlayer::IsPlaying>("IsPlaying")
+      .Method<static_cast<ReleaseOne>(&IAudioPlayer::Release),
+              static_cast<ReleaseMany>(&IAudioPlayer::Release)>("Release")
+      .Method<&IAudioPlayer::SeekTo>("SeekTo")
+      .Method<&IAudioPlayer::SetLoop>("SetLoop");
+  lua::Class<Orvo::OVAudioPlayerAndroid>(state, "Orvo.OVAudioPlayerAndroid").Base<IAudioPlayer>();
+  lua::Class<Orvo::OVAudioPlayerEngine>(state, "Orvo.OVAudioPlayerEngine").Base<IAudioPlayer>();
+  lua::Class<Orvo::OVAudioPlayerIOS>(state, "Orvo.OVAudioPlayerIOS").Base<IAudioPlayer>();
+  lua::Class<Orvo::SoundManager>(state, "Orvo.SoundManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&Orvo::SoundManager::Instance>("Instance")
+      .Method<&Orvo::SoundManager::Dispose>("Dispose")
+      .Method<&Orvo::SoundManager::GetAudioPlayer>("GetAudioPlayer");
+}
+
+}  // namespace
+
+void BindMedia(lua::LuaState& state) {
+  BindAudioPlayers(state);
+}
+
+}  // namespace orvo::bindings

@@ -1,0 +1,47 @@
+-- Sound through the script API: the sound manager's player, its sounds and music players. The
+-- test program plays the game with its audio captured and measures what was heard.
+local eq = check.eq
+local T = Engine.Time
+
+local function frames(n)
+  for _ = 1, n do coroutine.yield() end
+end
+
+local suite = {}
+
+function suite.a_soundIsPlayedAtTheVolumeSet()
+  local audio = Orvo.SoundManager.Instance:GetAudioPlayer()
+  assert(audio ~= nil, 'the sound manager has a player')
+  audio:PreLoadSounds({'sfx/beep.wav'}, 0)
+  frames(1)
+  print(string.format('beep starts at %.3f', T.unscaledTime))
+  audio:PlaySound('sfx/beep.wav', false)
+  audio:SetSoundVolume('sfx/beep.wav', 0.5)
+  frames(6)  -- the half-second beep at 0.1 s a frame, and a little silence
+end
+
+function suite.b_musicLoopsOnItsPlayer()
+  local audio = Orvo.SoundManager.Instance:GetAudioPlayer()
+  audio:Play('bgm/theme.ogg', true, 1)
+  eq(audio:IsPlaying(1), false, 'loading')
+  frames(1)
+  eq(audio:IsPlaying(1), true, 'ready and started')
+  eq(audio:IsLoop(1), true, 'looping')
+  eq(audio:GetDuration('bgm/theme.ogg'), 300, 'its length in milliseconds')
+  frames(10)
+  eq(audio:IsPlaying(1), true, 'still playing after three ends')
+  audio:Stop(1)
+  eq(audio:IsPlaying(1), false, 'stopped')
+  eq(audio:GetCurrentPosition(7), 0, 'a player never used')
+end
+
+function suite.c_releaseTakesANameOrAList()
+  local audio = Orvo.SoundManager.Instance:GetAudioPlayer()
+  audio:Release('bgm/theme.ogg')
+  audio:Release({'bgm/theme.ogg', 'none.ogg'})
+  eq(audio:GetDuration('bgm/theme.ogg'), 0, 'released')
+  check.fails(function() audio:Release(5) end, 'invalid arguments to Orvo.IAudioPlayer.Release!')
+  Orvo.SoundManager.Instance:Dispose()
+end
+
+return suite
