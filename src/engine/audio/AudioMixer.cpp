@@ -312,6 +312,12 @@ void AudioMixer::MixPcmUnitStep(Voice& v, float* out, int frames, float gl, floa
         o[2 * k] += x * gl;
         o[2 * k + 1] += x * gr;
       }
+    } else if (ch == 2) {
+      // The common case, with a constant stride the compiler can vectorise.
+      for (int k = 0; k < run; ++k) {
+        o[2 * k] += static_cast<float>(s[2 * k]) * kSampleScale * gl;
+        o[2 * k + 1] += static_cast<float>(s[2 * k + 1]) * kSampleScale * gr;
+      }
     } else {
       for (int k = 0; k < run; ++k) {
         o[2 * k] += static_cast<float>(s[k * ch]) * kSampleScale * gl;
