@@ -9,7 +9,10 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(CURL REQUIRED)
 find_package(Protobuf REQUIRED)
+# Window, input and the 2D rasteriser; glyphs for text.
 find_package(SDL2 REQUIRED)
+find_package(SDL2_ttf REQUIRED)
+# Video decoding.
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 if(ORVO_BUILD_TESTS OR ORVO_BUILD_BENCH)
   find_package(GTest REQUIRED)

@@ -14,6 +14,7 @@ void BindPlatform(lua::LuaState& state);   // file utilities, saved settings
 void BindScript(lua::LuaState& state);     // the script host, routines, the script loaders
 void BindHttp(lua::LuaState& state);       // HTTP operations of the network manager (after BindNet)
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
+void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
 void BindMedia(lua::LuaState& state);      // audio players, sound manager, video player
 
 }  // namespace orvo::bindings

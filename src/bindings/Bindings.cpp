@@ -19,6 +19,7 @@ void OpenAll(lua::LuaState& state) {
   BindPlatform(state);
   BindScript(state);
   BindResources(state);
+  BindUI(state);
   BindMedia(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());

@@ -14,6 +14,7 @@
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Template.h"
 #include "lua/Class.h"
 
@@ -345,6 +346,13 @@ void SetTimeScale(double scale) {
     throw std::invalid_argument("Engine.Time.timeScale must be a finite number");
   engine::Time::SetTimeScale(scale);
 }
+// The PNG is written once the current frame is drawn (off-screen in a headless run).
+void WriteSnapshot(const std::string& path) {
+  engine::RenderSystem* render = engine::RenderSystem::Current();
+  if (render == nullptr) throw std::runtime_error("WriteSnapshot: this run draws nothing");
+  if (path.empty()) throw std::invalid_argument("WriteSnapshot needs a file name");
+  render->RequestSnapshot(path);
+}
 void Quit0() {
   engine::Application::Quit(0);
 }
@@ -456,7 +464,8 @@ void BindPlayer(lua::LuaState& state) {
       .StaticProperty<&Screen::Height>("height")
       .StaticProperty<&Screen::Dpi>("dpi")
       .StaticProperty<&Screen::GetSleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
-      .Static<&Screen::SetResolution>("SetResolution");
+      .Static<&Screen::SetResolution>("SetResolution")
+      .Static<&WriteSnapshot>("WriteSnapshot");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "engine/content/TextAsset.h"
 #include "engine/content/Texture2D.h"
 #include "engine/scene/Template.h"
-#include "engine/ui/Image.h"
 #include "lua/Class.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ObjectPoolManager.h"
@@ -79,18 +78,6 @@ GameObject* InstantiateUnder(engine::Template& t, engine::Transform* parent) {
 GameObject* InstantiateUnderKeeping(engine::Template& t, engine::Transform* parent, bool stays) {
   return t.Instantiate(parent, stays);
 }
-engine::Sprite* ImageSprite(engine::Image& i) {
-  return i.sprite();
-}
-void SetImageSprite(engine::Image& i, engine::Sprite* s) {
-  i.SetSprite(s);
-}
-engine::Color ImageColor(engine::Image& i) {
-  return i.color();
-}
-void SetImageColor(engine::Image& i, engine::Color c) {
-  i.SetColor(c);
-}
 
 void BindAssets(lua::LuaState& state) {
   using lua::Class;
@@ -128,10 +115,6 @@ void BindAssets(lua::LuaState& state) {
   Class<engine::Template>(state, "Engine.Template")
       .Base<engine::Asset>()
       .Method<&Instantiate, &InstantiateUnder, &InstantiateUnderKeeping>("Instantiate");
-  Class<engine::Image>(state, "Engine.Image")
-      .Base<engine::Behaviour>()
-      .Property<&ImageSprite, &SetImageSprite>("sprite")
-      .Property<&ImageColor, &SetImageColor>("color");
 }
 
 // ---- loaders ----

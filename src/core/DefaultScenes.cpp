@@ -2,7 +2,7 @@
 
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UITypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
@@ -30,7 +30,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Main>();
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
-  engine::Image::RegisterType();
+  engine::RegisterUITypes();
   engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
   engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
   engine::TypeRegistry::Register<SpriteSet>();

@@ -12,6 +12,7 @@
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "orvo/HostAudio.h"
+#include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -66,7 +67,7 @@ engine::PlayerSettings SettingsFor(const HostOptions& options, const fs::path& g
   settings.application.streamingAssetsPath = (game / "Assets" / "StreamingAssets").string();
   settings.application.platform = options.platform;
   settings.application.version = ORVO_VERSION;
-  settings.headless = true;  // no window backend in this build yet
+  settings.headless = options.headless;
   return settings;
 }
 
@@ -103,10 +104,6 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   std::error_code ec;
   const fs::path game = fs::weakly_canonical(fs::absolute(options.game, ec), ec);
   if (!CheckGameFolder(game, err)) return 2;
-  if (!options.headless) {
-    err << "orvo: this build has no window backend; running headless\n";
-  }
-
   Orvo::RegisterFrameworkTypes();
 #ifdef ORVO_HAS_SCRIPT_HOST
   orvo::bindings::Install();
@@ -133,6 +130,8 @@ int RunGame(const HostOptions& options, std::ostream& err) {
     if (Orvo::Logger::LogLevel == 2 && Orvo::Logger::logErr) Orvo::Logger::logErr(error);
     player.Quit(1);
   });
+
+  const auto rendering = StartRendering(options, player, game.filename().string(), err);
 
   g_signal.store(0);
   std::signal(SIGINT, OnSignal);

@@ -36,6 +36,23 @@ double ParseStep(const std::string& text) {
   return value;
 }
 
+// "WxH" with both sides 1..16384.
+void ParseScreen(const std::string& text, HostOptions& options) {
+  const size_t x = text.find('x');
+  int w = 0, h = 0;
+  const auto whole = [](const std::string& part, int& out) {
+    const auto r = std::from_chars(part.data(), part.data() + part.size(), out);
+    return !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && out > 0 &&
+           out <= 16384;
+  };
+  if (x == std::string::npos || !whole(text.substr(0, x), w) || !whole(text.substr(x + 1), h)) {
+    throw std::invalid_argument("--screen needs WIDTHxHEIGHT in pixels (1..16384), not '" + text +
+                                "'");
+  }
+  options.screenWidth = w;
+  options.screenHeight = h;
+}
+
 void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& options) {
   bool haveGame = false;
   for (; i < args.size(); ++i) {
@@ -63,6 +80,11 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
     } else if (a == "--scene") {
       options.scene = Value(args, i);
       if (options.scene.empty()) throw std::invalid_argument("--scene needs a scene name");
+    } else if (a == "--screen") {
+      ParseScreen(Value(args, i), options);
+    } else if (a == "--snapshot") {
+      options.snapshot = Value(args, i);
+      if (options.snapshot.empty()) throw std::invalid_argument("--snapshot needs a file name");
     } else if (a == "--audio") {
       options.audio = Value(args, i);
       if (options.audio != "device" && options.audio != "null") {
@@ -119,7 +141,11 @@ Runs a Lua-scripted game from its game folder (a folder holding Assets/; the cur
 when none is given), or builds its bundle files.
 
 Options of run:
-  --headless          no window (tests, bots, servers)
+  --headless          no window (tests, bots, servers); nothing is drawn unless a snapshot
+                      is asked for
+  --screen WxH        the screen size in pixels (default 720x1280, the design resolution; a
+                      window is scaled down to fit the display)
+  --snapshot FILE     write the last frame as a PNG (drawn off-screen when headless)
   --frames N          end after N frames with exit code 0
   --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps
   --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
@@ -130,6 +156,10 @@ Options of run:
   --audio-capture F   write everything the game plays to the WAV file F, following game time
                       from 0 (with --fixed-dt the same run writes the same file)
   -- args...          handed to the scripts as the global table arg
+
+A run opens a window titled with the game's name when a display is there (closing it ends the
+run with 0), and runs headless otherwise. Scripts can write a snapshot of the current frame with
+Engine.Screen.WriteSnapshot(path).
 
 Exit codes: 0 a normal end (also after --frames), the code given to Application.Quit(code)
 (0..255; any other code gives 1), 1 a script or boot error in a headless run, 2 a bad command line or an unusable game folder,

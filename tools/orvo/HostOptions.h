@@ -20,10 +20,12 @@ struct HostOptions {
   bool loose = false;             // loose-file mode instead of asset bundles
   engine::RuntimePlatform platform = engine::RuntimePlatform::DesktopEditor;
   std::string scene = "LaunchScene";
+  int screenWidth = 0, screenHeight = 0;  // --screen WxH; 0: the design resolution
+  std::string snapshot;                   // --snapshot FILE.png: the last frame
   std::string audio;         // "device" or "null"; empty: the device when windowed, else null
   std::string audioCapture;  // write what is mixed to this WAV file, on game time
-  std::vector<std::string> scriptArgs;  // everything after "--"
-  std::vector<std::string> packArgs;    // everything after "pack"
+  std::vector<std::string> scriptArgs;    // everything after "--"
+  std::vector<std::string> packArgs;      // everything after "pack"
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

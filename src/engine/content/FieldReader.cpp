@@ -132,6 +132,14 @@ Vector3 FieldReader::Vector3Value(std::string_view key, Vector3 fallback) const 
   return {c[0], c[1], c[2]};
 }
 
+Vector4 FieldReader::Vector4Value(std::string_view key, Vector4 fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  float c[4] = {0, 0, 0, 0};
+  if (!ReadFloats(V(m), c, 4, 4)) Fail(key, "expected [x, y, z, w]");
+  return {c[0], c[1], c[2], c[3]};
+}
+
 std::vector<std::string> FieldReader::Strings(std::string_view key) const {
   const void* m = Member(key);
   std::vector<std::string> out;

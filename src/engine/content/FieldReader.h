@@ -7,6 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 namespace engine {
 
@@ -52,6 +53,7 @@ class FieldReader {
   Color ColorValue(std::string_view key, Color fallback = Color::White()) const;
   Vector2 Vector2Value(std::string_view key, Vector2 fallback = {}) const;
   Vector3 Vector3Value(std::string_view key, Vector3 fallback = {}) const;
+  Vector4 Vector4Value(std::string_view key, Vector4 fallback = {}) const;
   std::vector<std::string> Strings(std::string_view key) const;
 
   // Reference fields; null when the field is absent or null. A reference that does not resolve

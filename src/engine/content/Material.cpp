@@ -7,6 +7,40 @@ namespace engine {
 void Material::SetShader(Shader* shader) {
   shader_ = AssetRef<Shader>(shader);
   shaderName_ = shader != nullptr ? shader->Name() : std::string();
+  ++version_;
+}
+
+// Setting an existing property finds its entry without building a key: materials driven every
+// frame set the same few properties again and again.
+template <class Map, class V>
+static void Put(Map& map, const std::string& name, V value) {
+  if (const auto it = map.find(name); it != map.end()) {
+    it->second = value;
+  } else {
+    map.emplace(name, value);
+  }
+}
+
+void Material::SetFloat(const std::string& name, float value) {
+  Put(floats_, name, value);
+  ++version_;
+}
+
+void Material::SetColor(const std::string& name, Color value) {
+  Put(colors_, name, value);
+  ++version_;
+}
+
+void Material::SetVector(const std::string& name, Vector4 value) {
+  Put(vectors_, name, value);
+  ++version_;
+}
+
+Vector4 Material::GetVector(std::string_view name) const {
+  if (const auto it = vectors_.find(name); it != vectors_.end()) return it->second;
+  if (const auto it = colors_.find(name); it != colors_.end())
+    return {it->second.r, it->second.g, it->second.b, it->second.a};
+  return {};
 }
 
 float Material::GetFloat(std::string_view name) const {
@@ -26,10 +60,12 @@ Texture2D* Material::GetTexture(std::string_view name) const {
 
 void Material::SetTexture(const std::string& name, Texture2D* texture) {
   textures_[name] = AssetRef<Texture2D>(texture);
+  ++version_;
 }
 
 bool Material::HasProperty(std::string_view name) const {
-  return floats_.contains(name) || colors_.contains(name) || textures_.contains(name);
+  return floats_.contains(name) || colors_.contains(name) || vectors_.contains(name) ||
+         textures_.contains(name);
 }
 
 void Material::Load(const FieldReader& fields) {

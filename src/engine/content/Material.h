@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 
 namespace engine {
 
-// A shader by name and the values of its properties: numbers, colours and textures.
+// A shader by name and the values of its properties: numbers, colours, 4-vectors and textures.
+// Every change moves its version on (the renderer redraws what depends on it).
 // File form: {"shader": "UI/Default", "properties": {"_Cutoff": 0.5, "_Color": [1, 0, 0, 1],
 // "_MainTex": {"$asset": "Assets/..."}}}.
 class Material final : public Asset {
@@ -25,12 +27,16 @@ class Material final : public Asset {
   void SetShader(Shader* shader);
 
   float GetFloat(std::string_view name) const;
-  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  void SetFloat(const std::string& name, float value);
   Color GetColor(std::string_view name) const;
-  void SetColor(const std::string& name, Color value) { colors_[name] = value; }
+  void SetColor(const std::string& name, Color value);
+  // A 4-vector property; a colour of that name reads as (r, g, b, a). Absent: (0, 0, 0, 0).
+  Vector4 GetVector(std::string_view name) const;
+  void SetVector(const std::string& name, Vector4 value);
   Texture2D* GetTexture(std::string_view name) const;
   void SetTexture(const std::string& name, Texture2D* texture);
   bool HasProperty(std::string_view name) const;
+  uint64_t Version() const { return version_; }
 
   // Reads the file form. An unknown shader name is kept (ShaderName) with no shader, as a
   // missing shader is a drawing problem rather than a load failure.
@@ -43,7 +49,9 @@ class Material final : public Asset {
   std::string shaderName_;
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, Vector4, std::less<>> vectors_;
   std::map<std::string, AssetRef<Texture2D>, std::less<>> textures_;
+  uint64_t version_ = 1;
 };
 
 }  // namespace engine

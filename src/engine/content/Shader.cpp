@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/console/Console.h"
 #include "engine/object/ObjectDB.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ Shader::Shader(std::string name) {
 const std::vector<std::string>& Shader::BuiltInNames() {
   static const std::vector<std::string> names = {
       "UI/Default",    "UI/DefaultGray", "UI/GuideHighLight", "Unlit/Unlit_YUV",
-      "Unlit/Texture", "Unlit/Color",    "Sprites/Default"};
+      "Unlit/Texture", "Unlit/Color",    "Sprites/Default",   "Effects/ProjectedShadow"};
   return names;
 }
 
@@ -25,7 +26,10 @@ Shader* Shader::Find(std::string_view name) {
   });
   if (found != nullptr) return found;
   const auto& builtIn = BuiltInNames();
-  if (std::find(builtIn.begin(), builtIn.end(), name) == builtIn.end()) return nullptr;
+  if (std::find(builtIn.begin(), builtIn.end(), name) == builtIn.end()) {
+    Console::LogError("Shader.Find: no shader named '" + std::string(name) + "'");
+    return nullptr;
+  }
   return Asset::Create<Shader>(std::string(name));
 }
 

@@ -20,3 +20,20 @@ Sprite::Sprite(Texture2D& texture, Rect rect, Vector2 pivot, float pixelsPerUnit
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void Sprite::SetBorder(Vector4 border) {
+  if (border.x < 0 || border.y < 0 || border.z < 0 || border.w < 0 ||
+      border.x + border.z > rect_.width || border.y + border.w > rect_.height) {
+    throw AssetError("sprite '" + Name() + "': its border must be non-negative and fit the sprite");
+  }
+  border_ = border;
+}
+
+void Sprite::SetPixelsPerUnit(float pixelsPerUnit) {
+  if (!(pixelsPerUnit > 0)) throw AssetError("a sprite needs a positive pixels-per-unit");
+  pixelsPerUnit_ = pixelsPerUnit;
+}
+
+}  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 
 namespace engine {
 
@@ -19,6 +20,12 @@ class Sprite final : public Asset {
   Rect GetRect() const { return rect_; }
   Vector2 Pivot() const { return pivot_; }
   float PixelsPerUnit() const { return pixelsPerUnit_; }
+  // Pixels kept unstretched at each edge when an image slices the sprite: x left, y bottom,
+  // z right, w top. Negative values, or borders wider than the sprite, are refused
+  // (AssetError).
+  Vector4 Border() const { return border_; }
+  void SetBorder(Vector4 border);
+  void SetPixelsPerUnit(float pixelsPerUnit);
 
   std::string TypeName() const override { return "Sprite"; }
 
@@ -27,6 +34,7 @@ class Sprite final : public Asset {
   Rect rect_;
   Vector2 pivot_;
   float pixelsPerUnit_;
+  Vector4 border_;
 };
 
 }  // namespace engine

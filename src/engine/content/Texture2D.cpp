@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "engine/content/AssetError.h"
 
@@ -15,6 +17,26 @@ Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
       rgba_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
     throw AssetError("a texture needs width × height × 4 bytes of pixels");
   }
+}
+
+Texture2D::Texture2D(int width, int height, Format format, std::vector<uint8_t> pixels)
+    : width_(width), height_(height), format_(format), rgba_(std::move(pixels)) {
+  if (width_ < 0 || height_ < 0) throw AssetError("a texture needs a size of at least 0 × 0");
+  const size_t size =
+      static_cast<size_t>(width_) * static_cast<size_t>(height_) * (format == Format::R8 ? 1 : 4);
+  if (rgba_.empty()) rgba_.assign(size, 0);
+  if (rgba_.size() != size)
+    throw AssetError("a texture needs width × height × bytes-per-pixel bytes of pixels");
+}
+
+void Texture2D::UpdatePixels(std::span<const uint8_t> pixels) {
+  if (pixels.size() != rgba_.size()) {
+    throw std::invalid_argument("UpdatePixels needs " + std::to_string(rgba_.size()) +
+                                " bytes for texture '" + Name() + "', not " +
+                                std::to_string(pixels.size()));
+  }
+  std::copy(pixels.begin(), pixels.end(), rgba_.begin());
+  ++version_;
 }
 
 Texture2D* Texture2D::FromImage(std::span<const uint8_t> bytes, std::string_view origin) {
@@ -46,6 +68,11 @@ Texture2D* Texture2D::FromImage(std::span<const uint8_t> bytes, std::string_view
 
 uint32_t Texture2D::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (format_ == Format::R8) {
+    const uint32_t v =
+        rgba_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return (v << 24) | (v << 16) | (v << 8) | 0xffu;
+  }
   const size_t i =
       (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   return (uint32_t{rgba_[i]} << 24) | (uint32_t{rgba_[i + 1]} << 16) |

@@ -31,6 +31,7 @@ Vector3 RectTransform::LocalPosition() const {
 void RectTransform::SetLocalPosition(Vector3 position) {
   anchoredPosition_ = Vector2{position.x, position.y} - AnchorReference();
   z_ = position.z;
+  ChangeStamp::Bump();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
@@ -40,6 +41,7 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   } else {
     sizeDelta_.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
   }
+  ChangeStamp::Bump();
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {

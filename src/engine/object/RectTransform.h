@@ -14,15 +14,30 @@ namespace engine {
 class RectTransform final : public Transform {
  public:
   Vector2 AnchorMin() const { return anchorMin_; }
-  void SetAnchorMin(Vector2 v) { anchorMin_ = v; }
+  void SetAnchorMin(Vector2 v) {
+    anchorMin_ = v;
+    ChangeStamp::Bump();
+  }
   Vector2 AnchorMax() const { return anchorMax_; }
-  void SetAnchorMax(Vector2 v) { anchorMax_ = v; }
+  void SetAnchorMax(Vector2 v) {
+    anchorMax_ = v;
+    ChangeStamp::Bump();
+  }
   Vector2 Pivot() const { return pivot_; }
-  void SetPivot(Vector2 v) { pivot_ = v; }
+  void SetPivot(Vector2 v) {
+    pivot_ = v;
+    ChangeStamp::Bump();
+  }
   Vector2 AnchoredPosition() const { return anchoredPosition_; }
-  void SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
+  void SetAnchoredPosition(Vector2 v) {
+    anchoredPosition_ = v;
+    ChangeStamp::Bump();
+  }
   Vector2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 v) { sizeDelta_ = v; }
+  void SetSizeDelta(Vector2 v) {
+    sizeDelta_ = v;
+    ChangeStamp::Bump();
+  }
 
   // The rectangle in local space (relative to the pivot).
   Rect GetRect() const;

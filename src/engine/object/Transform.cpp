@@ -67,6 +67,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(it);
   const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + clamped, this);
+  ChangeStamp::Bump();
 }
 
 void Transform::SetAsLastSibling() {
@@ -80,6 +81,7 @@ void Transform::DetachFromParent() {
   const auto it = std::find(list.rbegin(), list.rend(), this);
   if (it != list.rend()) list.erase(std::next(it).base());
   parent_ = nullptr;
+  ChangeStamp::Bump();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -110,6 +112,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    safeDiv(worldScale.z, parentScale.z)};
     SetPosition(worldPosition);
   }
+  ChangeStamp::Bump();
   object->RefreshHierarchy();
 }
 
@@ -127,6 +130,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(Quaternion rotation) {
   localRotation_ = parent_ ? parent_->Rotation().Inverse() * rotation : rotation;
+  ChangeStamp::Bump();
 }
 
 Vector3 Transform::LossyScale() const {

@@ -4,6 +4,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/object/ChangeStamp.h"
 #include "engine/object/Component.h"
 
 namespace engine {
@@ -35,11 +36,20 @@ class Transform : public Component {
   void SetAsLastSibling();
 
   virtual Vector3 LocalPosition() const { return localPosition_; }
-  virtual void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+  virtual void SetLocalPosition(Vector3 position) {
+    localPosition_ = position;
+    ChangeStamp::Bump();
+  }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion rotation) { localRotation_ = rotation; }
+  void SetLocalRotation(Quaternion rotation) {
+    localRotation_ = rotation;
+    ChangeStamp::Bump();
+  }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+  void SetLocalScale(Vector3 scale) {
+    localScale_ = scale;
+    ChangeStamp::Bump();
+  }
 
   Vector3 Position() const;
   void SetPosition(Vector3 position);

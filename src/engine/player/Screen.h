@@ -7,9 +7,10 @@ struct SleepTimeout {
   static constexpr int SystemSetting = -2;
 };
 
+// The design resolution (portrait) until a window or --screen says otherwise.
 struct ScreenState {
-  int width = 1280;
-  int height = 720;
+  int width = 720;
+  int height = 1280;
   float dpi = 96;
   int sleepTimeout = SleepTimeout::SystemSetting;
 };
