@@ -50,7 +50,8 @@ void Mix32Subject(benchmark::State& state) {
   StartAll(mixer, tones);
   std::vector<float> out(2 * kBlock);
   for (auto _ : state) {
-    for (int b = 0; b < kRate / kBlock; ++b) mixer.Render(out.data(), kBlock);
+    for (int b = 0; b < kRate / kBlock; ++b)
+      mixer.Render(out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -125,7 +126,8 @@ void Underruns(benchmark::State& state) {
     int round = 0;
     while (std::chrono::steady_clock::now() < end) {
       std::vector<double> busy(4096);
-      for (size_t i = 0; i < busy.size(); ++i) sink += std::sqrt(busy[i] + static_cast<double>(i));
+      for (size_t i = 0; i < busy.size(); ++i)
+        sink += std::sqrt(busy[i] + static_cast<double>(i));
       if (++round % 1000 == 0) {
         mixer.SetGain(round / 1000 % kVoices, 0.4f, 0.4f);
         mixer.Collect();

@@ -1,8 +1,10 @@
 // Orvo classes of media: the audio players and the sound manager.
 #include "bindings/BindingList.h"
 #include "lua/Class.h"
+#include "media/MovieManager.h"
 #include "media/OVAudioPlayerAndroid.h"
 #include "media/OVAudioPlayerEngine.h"
+#include "media/OVVideoPlayer.h"
 #include "media/SoundManager.h"
 
 namespace orvo::bindings {
@@ -54,10 +56,31 @@ void BindAudioPlayers(lua::LuaState& state) {
       .Method<&Orvo::SoundManager::GetAudioPlayer>("GetAudioPlayer");
 }
 
+void BindVideo(lua::LuaState& state) {
+  using Orvo::OVVideoPlayer;
+  lua::Class<OVVideoPlayer>(state, "Orvo.OVVideoPlayer")
+      .Base<engine::Behaviour>()
+      .Method<&OVVideoPlayer::RegisterEvent>("RegisterEvent")
+      .Method<&OVVideoPlayer::RemoveEvent>("RemoveEvent")
+      .Method<&OVVideoPlayer::PreLoad>("PreLoad")
+      .Method<&OVVideoPlayer::Play>("Play")
+      .Method<&OVVideoPlayer::SetLoop>("SetLoop")
+      .Method<&OVVideoPlayer::Pause>("Pause")
+      .Method<&OVVideoPlayer::Resume>("Resume")
+      .Method<&OVVideoPlayer::Stop>("Stop")
+      .Method<&OVVideoPlayer::Clear>("Clear");
+  lua::Class<Orvo::MovieManager>(state, "Orvo.MovieManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&Orvo::MovieManager::Instance>("Instance")
+      .Static<&Orvo::MovieManager::SearchAllMovieConfig>("SearchAllMovieConfig")
+      .Static<&Orvo::MovieManager::IsSkipVideo>("IsSkipVideo");
+}
+
 }  // namespace
 
 void BindMedia(lua::LuaState& state) {
   BindAudioPlayers(state);
+  BindVideo(state);
 }
 
 }  // namespace orvo::bindings

@@ -144,6 +144,7 @@ TEST(BootTest, TheBootCreatesManagersInItsOrderAndSetsFrameRateAndSleep) {
     ASSERT_LT(at, kBootOrder.size()) << name << " is out of the boot order";
   }
   EXPECT_NE(std::find(names.begin(), names.end(), "ConfigManager"), names.end());
+  EXPECT_EQ(names.back(), "MovieManager");
   EXPECT_EQ(std::find(names.begin(), names.end(), "AssetBundleManager"), names.end());
   EXPECT_EQ(engine::Screen::GetSleepTimeout(), engine::SleepTimeout::NeverSleep);
   EXPECT_EQ(engine::Application::TargetFrameRate(), Orvo::AppConst::GameFrameRate);
