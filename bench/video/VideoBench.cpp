@@ -76,6 +76,7 @@ void DecodeAlone(benchmark::State& state) {
     AVCodecContext* codec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
     codec->thread_count = 2;
+    codec->thread_type = FF_THREAD_SLICE;  // as the player decodes
     avcodec_open2(codec, decoder, nullptr);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();

@@ -76,7 +76,10 @@ CodecPtr OpenCodec(AVFormatContext* format, int stream, int threads) {
   if (!codec) throw VideoError(AVERROR(ENOMEM), VideoDecoder::kErrorStream, "out of memory");
   int r = avcodec_parameters_to_context(codec.get(), params);
   if (r >= 0) {
+    // Slice threads finish inside each decode call: a picture received is complete, and the
+    // worker stays the only thread that touches it afterwards.
     codec->thread_count = threads;
+    codec->thread_type = FF_THREAD_SLICE;
     r = avcodec_open2(codec.get(), decoder, nullptr);
   }
   if (r < 0)
