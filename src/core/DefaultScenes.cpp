@@ -3,6 +3,7 @@
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "media/MediaTypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
@@ -35,6 +36,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
+  RegisterMediaTypes();
 }
 
 }  // namespace Orvo

@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
+#include "engine/content/FieldReader.h"
+#include "engine/object/TypeRegistry.h"
 
 namespace engine {
 namespace {
@@ -143,6 +145,19 @@ void AudioSource::SetTime(double seconds) {
   } else {
     pendingTime_ = seconds;
   }
+}
+
+void AudioSource::RegisterType() {
+  TypeRegistry::RegisterFields<AudioSource>(&AudioSource::LoadFields);
+}
+
+void AudioSource::LoadFields(AudioSource& source, const FieldReader& fields) {
+  if (fields.Has("clip")) source.SetClip(fields.AssetRefOf<AudioClip>("clip", "AudioClip"));
+  source.SetVolume(fields.Float("volume", 1));
+  source.SetPitch(fields.Float("pitch", 1));
+  source.SetLoop(fields.Bool("loop", false));
+  source.SetMute(fields.Bool("mute", false));
+  source.SetPlayOnAwake(fields.Bool("playOnAwake", false));
 }
 
 void AudioSource::Awake() {

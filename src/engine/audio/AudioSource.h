@@ -10,6 +10,7 @@ namespace engine {
 
 class AudioMixer;
 class AudioSystem;
+class FieldReader;
 
 // Plays an audio clip through the Player's mixer: one main playback (Play, Stop, Pause,
 // UnPause, loop, time) and any number of one-shots beside it (PlayOneShot), which Stop and
@@ -42,6 +43,11 @@ class AudioSource final : public Behaviour {
   // Play position of the main playback in seconds.
   double Time() const;
   void SetTime(double seconds);
+
+  // Registers the type with its authored fields: "clip" (an asset reference), "volume",
+  // "pitch", "loop", "mute", "playOnAwake".
+  static void RegisterType();
+  static void LoadFields(AudioSource& source, const FieldReader& fields);
 
  protected:
   void Awake() override;

@@ -2,6 +2,8 @@
 // with its audio captured, and the capture is measured.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "media/AudioMeasure.h"
@@ -18,6 +20,14 @@ TEST(MediaScript, SoundAndMusicFromScriptsAreHeard) {
                       MakeToneWave(1, kRate, kRate / 2, 440, 0.8));
   game.Folder().Write("Assets/StreamingAssets/bgm/theme.ogg",
                       MakeToneOgg(2, kRate, kRate * 3 / 10, 330, 0.5));
+  const std::string video =
+      (game.Folder().Path() / "Assets/StreamingAssets/videos/clip.mp4").string();
+  std::filesystem::create_directories(std::filesystem::path(video).parent_path());
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=blue:s=32x32:r=10:d=2 -c:v mpeg4 "
+                         "-pix_fmt yuv420p " +
+                         video)
+                            .c_str()),
+            0);
   const std::string capture = (game.Folder().Path() / "heard.wav").string();
   const HostResult result =
       game.RunWith("--loose --fixed-dt 0.1 --frames 100 --audio-capture " + capture);

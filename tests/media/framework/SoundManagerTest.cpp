@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/DefaultScenes.h"
 #include "core/Logger.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/TypeRegistry.h"
 #include "media/AudioMeasure.h"
 #include "media/OVAudioPlayerAndroid.h"
 #include "media/OVAudioPlayerEngine.h"
@@ -492,6 +494,25 @@ TEST_F(EnginePlayerTest, PauseAllLeavesSoundsPlaying) {
   EXPECT_TRUE(audio.IsPlaying(0));
   const orvo::test::Heard h = Captured();
   EXPECT_NEAR(ToneFrequency(h.left, h.At(start + 0.05), h.At(start + 0.35), kRate), 440, 2);
+}
+
+}  // namespace
+}  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+TEST(MediaTypes, ScenesAndTemplatesCanHoldTheMediaComponents) {
+  TestPlayer player;
+  Orvo::RegisterFrameworkTypes();
+  engine::GameObject* object = engine::GameObject::Create("Holder");
+  for (const char* name : {"AudioSource", "VideoTexturePlayer", "OVAudioPlayerAndroid",
+                           "OVAudioPlayerEngine", "OVAudioPlayerIOS", "OVVideoPlayer"}) {
+    SCOPED_TRACE(name);
+    engine::Component* component = object->AddComponent(name);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(engine::TypeRegistry::SimpleName(typeid(*component)), name);
+  }
 }
 
 }  // namespace

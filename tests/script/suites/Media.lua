@@ -44,4 +44,24 @@ function suite.c_releaseTakesANameOrAList()
   Orvo.SoundManager.Instance:Dispose()
 end
 
+function suite.d_aVideoReportsItsLengthThenItsEnd()
+  eq(Orvo.MovieManager.IsSkipVideo(), false, 'videos are never skipped')
+  Orvo.MovieManager.SearchAllMovieConfig({intro = {skip = true}})
+  local object = Engine.GameObject.New('Movie', 'RectTransform')
+  object:AddComponent('RawImage')
+  local player = object:AddComponent('OVVideoPlayer')
+  local events = {}
+  player:RegisterEvent(function(value, what) events[#events + 1] = what .. ' ' .. value end)
+  player:Play('clip.mp4')
+  for _ = 1, 40 do
+    if #events >= 2 then break end
+    frames(1)
+  end
+  eq(#events, 2, 'two events')
+  assert(events[1]:find('^length 2%d%d%d$') or events[1]:find('^length 19%d%d$'), events[1])
+  eq(events[2], 'finish 0', 'the end')
+  player:Clear()
+  check.fails(function() player:Play(5) end, 'invalid arguments to Orvo.OVVideoPlayer.Play!')
+end
+
 return suite
