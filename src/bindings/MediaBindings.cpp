@@ -1,5 +1,6 @@
 // Orvo classes of media: the audio players and the sound manager.
 #include "bindings/BindingList.h"
+#include "engine/audio/AudioSource.h"
 #include "lua/Class.h"
 #include "media/MovieManager.h"
 #include "media/OVAudioPlayerAndroid.h"
@@ -56,6 +57,29 @@ void BindAudioPlayers(lua::LuaState& state) {
       .Method<&Orvo::SoundManager::GetAudioPlayer>("GetAudioPlayer");
 }
 
+// The engine's audio sources and listener (the engine audio player's sources).
+void BindEngineAudio(lua::LuaState& state) {
+  using engine::AudioSource;
+  lua::Class<AudioSource>(state, "Engine.AudioSource")
+      .Base<engine::Behaviour>()
+      .Property<&AudioSource::Clip, &AudioSource::SetClip>("clip")
+      .Property<&AudioSource::Volume, &AudioSource::SetVolume>("volume")
+      .Property<&AudioSource::Pitch, &AudioSource::SetPitch>("pitch")
+      .Property<&AudioSource::Loop, &AudioSource::SetLoop>("loop")
+      .Property<&AudioSource::Mute, &AudioSource::SetMute>("mute")
+      .Property<&AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake>("playOnAwake")
+      .Property<&AudioSource::Time, &AudioSource::SetTime>("time")
+      .Property<&AudioSource::IsPlaying>("isPlaying")
+      .Method<&AudioSource::Play>("Play")
+      .Method<&AudioSource::Stop>("Stop")
+      .Method<&AudioSource::Pause>("Pause")
+      .Method<&AudioSource::UnPause>("UnPause")
+      .Method<&AudioSource::PlayOneShot>("PlayOneShot");
+  lua::Class<engine::AudioListener>(state, "Engine.AudioListener")
+      .StaticProperty<&engine::AudioListener::Volume, &engine::AudioListener::SetVolume>("volume")
+      .StaticProperty<&engine::AudioListener::Pause, &engine::AudioListener::SetPause>("pause");
+}
+
 void BindVideo(lua::LuaState& state) {
   using Orvo::OVVideoPlayer;
   lua::Class<OVVideoPlayer>(state, "Orvo.OVVideoPlayer")
@@ -79,6 +103,7 @@ void BindVideo(lua::LuaState& state) {
 }  // namespace
 
 void BindMedia(lua::LuaState& state) {
+  BindEngineAudio(state);
   BindAudioPlayers(state);
   BindVideo(state);
 }

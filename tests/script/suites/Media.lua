@@ -64,4 +64,24 @@ function suite.d_aVideoReportsItsLengthThenItsEnd()
   check.fails(function() player:Play(5) end, 'invalid arguments to Orvo.OVVideoPlayer.Play!')
 end
 
+function suite.e_theEnginePlayerAndSources()
+  local object = Engine.GameObject.New('Speaker')
+  local player = object:AddComponent('OVAudioPlayerEngine')
+  player:Init()
+  eq(player:IsLoop(0), true, 'music sources loop')
+  eq(player:IsPlaying(0), false, 'nothing played yet')
+  player:Play('bgm/theme.ogg', false, 0)
+  eq(player:IsPlaying(0), true, 'playing')
+  eq(player:GetDuration('bgm/theme.ogg'), 300, 'the clip from the packaged files')
+  eq(player:GetDuration('missing.ogg'), 0, 'no clip')
+  player:Stop(0)
+  local source = object:AddComponent('AudioSource')
+  source.volume = 2
+  eq(source.volume, 1, 'the volume is clamped')
+  eq(source.isPlaying, false, 'no clip')
+  Engine.AudioListener.volume = 0.5
+  eq(Engine.AudioListener.volume, 0.5, 'the listener volume')
+  Engine.AudioListener.volume = 1
+end
+
 return suite
