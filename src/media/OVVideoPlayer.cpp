@@ -29,10 +29,19 @@ void OVVideoPlayer::Init() {
   videoCtrl = ctrl;
   ctrl->SetTargets({image->GetGameObject()});
   ctrl->SetResizeTargets({image->GetGameObject()});
-  ctrl->OnReady([this] { OnLoadFinish(); });
-  ctrl->OnEnd([this] { OnMainThread([](OVVideoPlayer& p) { p.OnPlayFinish(); }); });
-  ctrl->OnError([this](int code, int extra) {
-    OnMainThread([code, extra](OVVideoPlayer& p) { p.OnVideoError(code, extra); });
+  // The package may outlive this component (it is a component of its own): its handlers hold a
+  // handle, not a pointer.
+  const engine::Ref<OVVideoPlayer> self(this);
+  ctrl->OnReady([self] {
+    if (OVVideoPlayer* p = self.Get()) p->OnLoadFinish();
+  });
+  ctrl->OnEnd([self] {
+    if (OVVideoPlayer* p = self.Get()) p->OnMainThread([](OVVideoPlayer& v) { v.OnPlayFinish(); });
+  });
+  ctrl->OnError([self](int code, int extra) {
+    if (OVVideoPlayer* p = self.Get()) {
+      p->OnMainThread([code, extra](OVVideoPlayer& v) { v.OnVideoError(code, extra); });
+    }
   });
   ctrl->SetAutoPlay(false);
   ctrl->SetLoop(false);

@@ -355,6 +355,14 @@ TEST_F(VideoPlayerTest, WithoutARawImageThePlayerIsUnusable) {
   EXPECT_EQ(lonely->videoStatus, OVVideoPlayer::Loading);
 }
 
+TEST_F(VideoPlayerTest, ThePackageOutlivesAPlayerDestroyedAlone) {
+  player->Play("clip.mp4");
+  engine::Object::DestroyImmediate(player);
+  FramesUntil([&] { return object->GetComponent<engine::VideoTexturePlayer>()->IsReady(); });
+  scene.ui.player.Frames(70);  // its end comes and goes without the player
+  EXPECT_TRUE(events.empty());
+}
+
 TEST(MovieManagerTest, NeverSkipsVideo) {
   TestPlayer player;
   EXPECT_FALSE(Orvo::MovieManager::IsSkipVideo());
