@@ -68,7 +68,14 @@ struct Scene {
     video->SetTargets({object});
   }
   // The colour in the middle of the video as a player sees it.
-  uint32_t Seen() { return ui.render->Capture().PixelAt(50, 100); }
+  uint32_t Seen() {
+    const engine::Snapshot shot = ui.render->Capture();
+    if (const char* dir = std::getenv("ORVO_MEDIA_SNAPSHOTS")) {
+      static int n = 0;
+      shot.WritePng(std::string(dir) + "/video-" + std::to_string(n++) + ".png");
+    }
+    return shot.PixelAt(50, 100);
+  }
   void FramesUntil(const std::function<bool()>& done, int limit = 300) {
     for (int i = 0; i < limit && !done(); ++i)
       ui.player.Frames(1);
