@@ -295,6 +295,8 @@ void AudioMixer::MixPcmUnitStep(Voice& v, float* out, int frames, float gl, floa
   int64_t p = static_cast<int64_t>(v.pos);
   int i = 0;
   const int ch = v.channels;
+  // One multiply a sample: the gains carry the sample scale.
+  const float sl = gl * kSampleScale, sr = gr * kSampleScale;
   while (i < frames) {
     if (p >= v.frames) {
       if (!v.loop || v.frames == 0) {
@@ -308,20 +310,20 @@ void AudioMixer::MixPcmUnitStep(Voice& v, float* out, int frames, float gl, floa
     float* o = out + static_cast<size_t>(i) * 2;
     if (ch == 1) {
       for (int k = 0; k < run; ++k) {
-        const float x = static_cast<float>(s[k]) * kSampleScale;
-        o[2 * k] += x * gl;
-        o[2 * k + 1] += x * gr;
+        const auto x = static_cast<float>(s[k]);
+        o[2 * k] += x * sl;
+        o[2 * k + 1] += x * sr;
       }
     } else if (ch == 2) {
       // The common case, with a constant stride the compiler can vectorise.
       for (int k = 0; k < run; ++k) {
-        o[2 * k] += static_cast<float>(s[2 * k]) * kSampleScale * gl;
-        o[2 * k + 1] += static_cast<float>(s[2 * k + 1]) * kSampleScale * gr;
+        o[2 * k] += static_cast<float>(s[2 * k]) * sl;
+        o[2 * k + 1] += static_cast<float>(s[2 * k + 1]) * sr;
       }
     } else {
       for (int k = 0; k < run; ++k) {
-        o[2 * k] += static_cast<float>(s[k * ch]) * kSampleScale * gl;
-        o[2 * k + 1] += static_cast<float>(s[k * ch + 1]) * kSampleScale * gr;
+        o[2 * k] += static_cast<float>(s[k * ch]) * sl;
+        o[2 * k + 1] += static_cast<float>(s[k * ch + 1]) * sr;
       }
     }
     i += run;
