@@ -12,20 +12,28 @@ namespace engine {
 VorbisStream::VorbisStream(std::shared_ptr<const SoundData> data) : data_(std::move(data)) {
   if (!data_ || !data_->Streamed()) throw AssetError("a stream needs Ogg Vorbis data");
   block_.resize(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(data_->channels));
-  // The decoder's working memory depends on the file's setup; grow the arena until it opens,
-  // so that nothing is allocated later on the mixer thread.
-  for (size_t size = 256 * 1024; size <= 16 * 1024 * 1024; size *= 2) {
-    arena_.assign(size, 0);
-    stb_vorbis_alloc alloc{reinterpret_cast<char*>(arena_.data()), static_cast<int>(size)};
-    int error = 0;
-    vorbis_ = stb_vorbis_open_memory(data_->vorbis.data(), static_cast<int>(data_->vorbis.size()),
-                                     &error, &alloc);
-    if (vorbis_ != nullptr) return;
-    if (error != VORBIS_outofmem) {
-      throw AssetError("damaged Ogg Vorbis stream (error " + std::to_string(error) + ")");
-    }
+  const auto* bytes = data_->vorbis.data();
+  const auto size = static_cast<int>(data_->vorbis.size());
+  // A first open tells how much memory the decoder needs; the stream's decoder then lives in an
+  // arena of exactly that (plus room), so nothing is allocated later on the mixer thread. The
+  // decoder does not survive running out of arena memory, so the arena is never guessed.
+  int error = 0;
+  stb_vorbis* probe = stb_vorbis_open_memory(bytes, size, &error, nullptr);
+  if (probe == nullptr) {
+    throw AssetError("damaged Ogg Vorbis stream (error " + std::to_string(error) + ")");
   }
-  throw AssetError("Ogg Vorbis stream needs too much decoder memory");
+  const stb_vorbis_info info = stb_vorbis_get_info(probe);
+  stb_vorbis_close(probe);
+  const size_t need = static_cast<size_t>(info.setup_memory_required) +
+                      static_cast<size_t>(info.setup_temp_memory_required) +
+                      static_cast<size_t>(info.temp_memory_required) + 4096;
+  if (need > 64 * 1024 * 1024) throw AssetError("Ogg Vorbis stream needs too much decoder memory");
+  arena_.assign(need, 0);
+  stb_vorbis_alloc alloc{reinterpret_cast<char*>(arena_.data()), static_cast<int>(need)};
+  vorbis_ = stb_vorbis_open_memory(bytes, size, &error, &alloc);
+  if (vorbis_ == nullptr) {
+    throw AssetError("cannot open the Ogg Vorbis stream (error " + std::to_string(error) + ")");
+  }
 }
 
 VorbisStream::~VorbisStream() {
