@@ -7,6 +7,7 @@
 #include "engine/audio/device/DeviceBackend.h"
 #include "engine/audio/null/NullBackend.h"
 #include "engine/console/Console.h"
+#include "engine/player/Clock.h"
 #include "engine/player/Player.h"
 
 namespace engine {
@@ -37,8 +38,13 @@ std::shared_ptr<AudioSystem> AudioSystem::Install(const AudioSettings& settings)
   }
   auto link = std::make_shared<PlayerLink>(PlayerLink{player, nullptr});
   link->system = std::make_shared<AudioSystem>(settings);
-  player->AddPhaseHook(FramePhase::Input,
-                       [link] { link->system->Tick(link->player->TimeValues().unscaledTime); });
+  // On virtual time the frame waits for the output to reach its game time, so what scripts read
+  // back (playing, ended, positions) is the same in every run.
+  const bool settle = dynamic_cast<VirtualClock*>(&player->GetClock()) != nullptr;
+  player->AddPhaseHook(FramePhase::Input, [link, settle] {
+    link->system->Tick(link->player->TimeValues().unscaledTime);
+    if (settle) link->system->Drain();
+  });
   player->AddQuitHook([link] { link->system->Shutdown(); });
   CurrentLink() = link;
   return link->system;

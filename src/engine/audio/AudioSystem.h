@@ -19,8 +19,9 @@ struct AudioSettings {
 // The sound of one Player: the mixer and its output. Each frame (input phase) it tells the
 // output how far game time (unscaled) has reached, stamps the frame's commands with it, frees
 // what the mixer has let go and watches the device: a lost or missing device falls back to the
-// null output with one console line. At the Player's quit it stops the output, which completes
-// a capture file. Main thread only.
+// null output with one console line. On virtual time the frame then waits until the output has
+// rendered up to its game time, so what the mixer reports is the same in every run. At the
+// Player's quit it stops the output, which completes a capture file. Main thread only.
 class AudioSystem {
  public:
   // Makes the system of the current Player with these settings, replacing one made earlier.
