@@ -252,6 +252,24 @@ BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3/baseline");
 BENCHMARK(BM_Vector3PureSubject)->Name("binding.vector3_pure/subject");
 BENCHMARK(BM_Vector3Baseline)->Name("binding.vector3_pure/baseline");
 
+// A method call on a Vector3 (whose metatable also serves v.magnitude and the like), against
+// the same method on a table whose metatable indexes a plain table of methods.
+void VectorMethod(benchmark::State& s, const char* make) {
+  World& w = TheWorld();
+  const LuaFunction loop =
+      w.Compile((std::string("function(n) local v = ") + make +
+                 " local x = 0 for i = 1, n do x = x + v:Dot(v) end return x end")
+                    .c_str());
+  RunLoop(s, loop);
+}
+BENCHMARK_CAPTURE(VectorMethod, subject, "Vector3.New(1, 2, 3)")
+    ->Name("binding.vector_method/subject");
+BENCHMARK_CAPTURE(VectorMethod, baseline,
+                  "(function() local T = {} T.__index = T "
+                  "function T.Dot(a, b) return a.x * b.x + a.y * b.y + a.z * b.z end "
+                  "return setmetatable({x = 1, y = 2, z = 3}, T) end)()")
+    ->Name("binding.vector_method/baseline");
+
 // Objects for the proxy benchmarks; "unseen" ones get their proxies dropped between rounds.
 std::vector<Counter*> MakeObjects(int n) {
   std::vector<Counter*> out;

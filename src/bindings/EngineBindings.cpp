@@ -15,6 +15,7 @@
 #include "engine/player/Screen.h"
 #include "engine/player/Time.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneSystem.h"
 #include "engine/scene/Template.h"
 #include "lua/Class.h"
 
@@ -45,75 +46,22 @@ void Destroy(Object* o) {
   Object::Destroy(o);
 }
 
-// The live object as a description: its subtree, active flags and components by registered
-// name. Transforms are copied separately.
-engine::ObjectDescription Describe(const GameObject& object) {
-  // Descriptions hold plain transforms only: a copy would silently lose the rect values.
-  if (object.GetRectTransform() != nullptr) {
-    throw std::invalid_argument("Instantiate cannot copy '" + object.Name() +
-                                "': objects with a RectTransform are not copied yet");
-  }
-  engine::ObjectDescription d;
-  d.name = object.Name();
-  d.active = object.ActiveSelf();
-  for (Component* c : object.Components()) {
-    if (c == object.GetTransform()) continue;
-    const std::string type = engine::TypeRegistry::SimpleName(typeid(*c));
-    if (engine::TypeRegistry::Has(type)) d.components.push_back({type, "{}"});
-  }
-  for (Transform* child : object.GetTransform()->Children()) {
-    d.children.push_back(Describe(*child->GetGameObject()));
-  }
-  return d;
-}
-
-void CopyTransforms(const Transform& from, Transform& to) {
-  to.SetLocalPosition(from.LocalPosition());
-  to.SetLocalRotation(from.LocalRotation());
-  to.SetLocalScale(from.LocalScale());
-  const auto& a = from.Children();
-  const auto& b = to.Children();
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    CopyTransforms(*a[i], *b[i]);
-}
-
-// The component of `copy` at the place `component` has on its own object (components are
-// copied in order, skipping types that cannot be made by name).
-Component* Counterpart(const Component& component, const GameObject& copy) {
-  if (&component == component.GetGameObject()->GetTransform()) return copy.GetTransform();
-  const std::type_info& type = typeid(component);
-  size_t sameTypeBefore = 0;
-  for (Component* c : component.GetGameObject()->Components()) {
-    if (c == &component) break;
-    if (typeid(*c) == type) ++sameTypeBefore;
-  }
-  for (Component* c : copy.Components()) {
-    if (typeid(*c) == type && sameTypeBefore-- == 0) return c;
-  }
-  return nullptr;
-}
-
 // A copy of the object (of a component: of its object, returning the copy's matching
 // component; of a template: its instance). Without a parent the copy is a root placed where the
 // original is in the world.
-Object* InstantiateUnder(Object* original, Transform* parent) {
+Object* InstantiateIn(Object* original, Transform* parent, bool worldPositionStays) {
   // A loaded template is copied with its references pointing into the copy.
   if (auto* prefab = dynamic_cast<engine::Template*>(original))
-    return prefab->Instantiate(parent, false);
-  GameObject* source = dynamic_cast<GameObject*>(original);
-  auto* component = dynamic_cast<Component*>(original);
-  if (component != nullptr) source = component->GetGameObject();
-  if (source == nullptr)
-    throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
-  GameObject* copy =
-      engine::Player::Current()->Scenes().Instantiate(Describe(*source), parent, "Instantiate");
-  CopyTransforms(*source->GetTransform(), *copy->GetTransform());
-  if (parent == nullptr) {
-    copy->GetTransform()->SetPosition(source->GetTransform()->Position());
-    copy->GetTransform()->SetRotation(source->GetTransform()->Rotation());
-  }
-  if (component != nullptr) return Counterpart(*component, *copy);
-  return copy;
+    return prefab->Instantiate(parent, worldPositionStays);
+  engine::SceneSystem& scenes = engine::Player::Current()->Scenes();
+  if (auto* object = dynamic_cast<GameObject*>(original))
+    return scenes.Instantiate(*object, parent, worldPositionStays);
+  if (auto* component = dynamic_cast<Component*>(original))
+    return scenes.Instantiate(*component, parent, worldPositionStays);
+  throw std::invalid_argument("Instantiate needs a GameObject, a Component or a template");
+}
+Object* InstantiateUnder(Object* original, Transform* parent) {
+  return InstantiateIn(original, parent, false);
 }
 Object* Instantiate(Object* original) {
   return InstantiateUnder(original, nullptr);
@@ -167,13 +115,54 @@ Component* AddComponent(GameObject& g, const std::string& type) {
   if (c == nullptr) throw std::invalid_argument("no component type named '" + type + "'");
   return c;
 }
+// Whether a component answers to a script's type name: its class's simple name, and
+// "Transform" for every transform (a RectTransform is a Transform as well).
+bool IsNamed(const Component& c, const std::string& type) {
+  if (type == "Transform" && dynamic_cast<const Transform*>(&c) != nullptr) return true;
+  return engine::TypeRegistry::SimpleName(typeid(c)) == type;
+}
 Component* GetComponent(GameObject& g, const std::string& type) {
-  // A RectTransform is the object's Transform as well.
-  if (type == "Transform") return g.GetTransform();
   for (Component* c : g.Components()) {
-    if (!c->IsDestroyRequested() && engine::TypeRegistry::SimpleName(typeid(*c)) == type) return c;
+    if (!c->IsDestroyRequested() && IsNamed(*c, type)) return c;
   }
   return nullptr;
+}
+// The object and its descendants depth first, inactive ones only when asked (a Lua array).
+std::vector<Component*> ComponentsInChildren(GameObject& g, const std::string& type,
+                                             bool includeInactive) {
+  std::vector<Component*> out;
+  for (Component* c : g.GetComponentsInChildren<Component>(includeInactive)) {
+    if (IsNamed(*c, type)) out.push_back(c);
+  }
+  return out;
+}
+std::vector<Component*> ActiveComponentsInChildren(GameObject& g, const std::string& type) {
+  return ComponentsInChildren(g, type, false);
+}
+Component* ComponentInChildren(GameObject& g, const std::string& type, bool includeInactive) {
+  const std::vector<Component*> all = ComponentsInChildren(g, type, includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+Component* ActiveComponentInChildren(GameObject& g, const std::string& type) {
+  return ComponentInChildren(g, type, false);
+}
+// The same searches from a component start at its object.
+std::vector<Component*> ComponentsBelow(Component& c, const std::string& type,
+                                        bool includeInactive) {
+  return ComponentsInChildren(*c.GetGameObject(), type, includeInactive);
+}
+std::vector<Component*> ActiveComponentsBelow(Component& c, const std::string& type) {
+  return ComponentsInChildren(*c.GetGameObject(), type, false);
+}
+Component* ComponentBelow(Component& c, const std::string& type, bool includeInactive) {
+  return ComponentInChildren(*c.GetGameObject(), type, includeInactive);
+}
+Component* ActiveComponentBelow(Component& c, const std::string& type) {
+  return ComponentInChildren(*c.GetGameObject(), type, false);
+}
+// The first component of that type on an active object of the loaded scenes.
+Component* FindObjectOfType(const std::string& type) {
+  return GameObject::FindComponent([&type](Component& c) { return IsNamed(c, type); });
 }
 
 // ---- Component and Behaviour ----
@@ -279,6 +268,18 @@ Vector3 TransformPoint(Transform& t, Vector3 v) {
 Vector3 InverseTransformPoint(Transform& t, Vector3 v) {
   return t.InverseTransformPoint(v);
 }
+Vector3 EulerAngles(Transform& t) {
+  return t.Rotation().EulerAngles();
+}
+void SetEulerAngles(Transform& t, Vector3 v) {
+  t.SetRotation(engine::Quaternion::Euler(v));
+}
+Vector3 LocalEulerAngles(Transform& t) {
+  return t.LocalRotation().EulerAngles();
+}
+void SetLocalEulerAngles(Transform& t, Vector3 v) {
+  t.SetLocalRotation(engine::Quaternion::Euler(v));
+}
 // Moves along the object's own axes (so a turned object moves the way it faces).
 void Translate(Transform& t, Vector3 v) {
   t.SetPosition(t.Position() + t.Rotation() * v);
@@ -365,13 +366,16 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectName, &SetObjectName>("name")
       .Method<&InstanceId>("GetInstanceID")
       .Static<&Destroy>("Destroy")
-      .Static<&Instantiate, &InstantiateUnder>("Instantiate")
-      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad");
+      .Static<&Instantiate, &InstantiateUnder, &InstantiateIn>("Instantiate")
+      .Static<&DontDestroyOnLoad>("DontDestroyOnLoad")
+      .Static<&FindObjectOfType>("FindObjectOfType");
   Class<Component>(state, "Engine.Component")
       .Base<Object>()
       .Property<&ComponentObject>("gameObject")
       .Property<&ComponentTransform>("transform")
-      .Property<&ComponentName, &SetComponentName>("name");
+      .Property<&ComponentName, &SetComponentName>("name")
+      .Method<&ActiveComponentsBelow, &ComponentsBelow>("GetComponentsInChildren")
+      .Method<&ActiveComponentBelow, &ComponentBelow>("GetComponentInChildren");
   Class<Behaviour>(state, "Engine.Behaviour")
       .Base<Component>()
       .Property<&Enabled, &SetEnabled>("enabled")
@@ -385,7 +389,9 @@ void BindObjects(lua::LuaState& state) {
       .Property<&ObjectTransform>("transform")
       .Method<&SetActive>("SetActive")
       .Method<&AddComponent>("AddComponent")
-      .Method<&GetComponent>("GetComponent");
+      .Method<&GetComponent>("GetComponent")
+      .Method<&ActiveComponentsInChildren, &ComponentsInChildren>("GetComponentsInChildren")
+      .Method<&ActiveComponentInChildren, &ComponentInChildren>("GetComponentInChildren");
 }
 
 void BindTransforms(lua::LuaState& state) {
@@ -406,6 +412,8 @@ void BindTransforms(lua::LuaState& state) {
       .Property<&LocalPosition, &SetLocalPosition>("localPosition")
       .Property<&Rotation, &SetRotation>("rotation")
       .Property<&LocalRotation, &SetLocalRotation>("localRotation")
+      .Property<&EulerAngles, &SetEulerAngles>("eulerAngles")
+      .Property<&LocalEulerAngles, &SetLocalEulerAngles>("localEulerAngles")
       .Property<&LocalScale, &SetLocalScale>("localScale")
       .Property<&LossyScale>("lossyScale")
       .Method<&TransformPoint>("TransformPoint")

@@ -42,7 +42,8 @@ void BindScript(lua::LuaState& state) {
       .StaticProperty<&MemoryData>("data")
       .Static<&LuaMemory::start>("start")
       .Static<&LuaMemory::total>("total")
-      .Static<&LuaMemory::snapshot>("snapshot");
+      .Static<&LuaMemory::snapshot>("snapshot")
+      .Static<&LuaMemory::WriteHeapSnapshot>("WriteHeapSnapshot");
   Class<LuaCSCoroutine>(state, "Orvo.LuaCSCoroutine").Base<engine::Behaviour>();
   // Dispose and run stay with the framework: closing the environment from inside a script call
   // would pull the state from under the running script.

@@ -9,6 +9,8 @@
 #include "engine/content/Font.h"
 #include "engine/content/Material.h"
 #include "engine/content/Shader.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 #include "engine/object/RectTransform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
 #include "lua/Class.h"
@@ -191,6 +194,12 @@ int VerticalOverflow(Text& t) {
 void SetVerticalOverflow(Text& t, int m) {
   t.SetVerticalOverflow(m == 1 ? engine::VerticalWrapMode::Overflow
                                : engine::VerticalWrapMode::Truncate);
+}
+engine::Font* TextFont(Text& t) {
+  return t.GetFont();
+}
+void SetTextFont(Text& t, engine::Font* f) {
+  t.SetFont(f);
 }
 float PreferredWidth(Text& t) {
   return t.PreferredWidth();
@@ -411,6 +420,51 @@ bool HasProperty(Material& m, const std::string& name) {
   return m.HasProperty(name);
 }
 
+// ---- textures and sprites made by scripts ----
+engine::Texture2D* NewTexture(int w, int h) {
+  if (w <= 0 || h <= 0 || w > engine::Texture2D::kMaxSide || h > engine::Texture2D::kMaxSide)
+    throw std::invalid_argument("Texture2D.New needs a size of 1.." +
+                                std::to_string(engine::Texture2D::kMaxSide) + " a side");
+  return engine::Asset::Create<engine::Texture2D>(
+      w, h, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0));
+}
+// Rows counted from the bottom, as texture coordinates are; outside the texture nothing is set.
+void SetPixel(engine::Texture2D& t, int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= t.Width() || y >= t.Height() ||
+      t.PixelFormat() != engine::Texture2D::Format::RGBA32) {
+    return;
+  }
+  const engine::Color32 v = engine::Color32::From(c);
+  const size_t i = (static_cast<size_t>(t.Height() - 1 - y) * static_cast<size_t>(t.Width()) +
+                    static_cast<size_t>(x)) *
+                   4;
+  auto& p = t.MutablePixels();
+  p[i] = v.r;
+  p[i + 1] = v.g;
+  p[i + 2] = v.b;
+  p[i + 3] = v.a;
+}
+// Makes the pixels set since the last Apply visible.
+void ApplyTexture(engine::Texture2D& t) {
+  t.MarkChanged();
+}
+engine::Sprite* NewSprite(engine::Texture2D* t) {
+  if (t == nullptr) throw std::invalid_argument("Sprite.New needs a texture");
+  return engine::Asset::Create<engine::Sprite>(*t);
+}
+Vector4 SpriteBorder(engine::Sprite& s) {
+  return s.Border();
+}
+void SetSpriteBorder(engine::Sprite& s, Vector4 b) {
+  s.SetBorder(b);
+}
+float SpritePpu(engine::Sprite& s) {
+  return s.PixelsPerUnit();
+}
+void SetSpritePpu(engine::Sprite& s, float ppu) {
+  s.SetPixelsPerUnit(ppu);
+}
+
 void BindGraphics(lua::LuaState& state) {
   Class<Graphic>(state, "Engine.Graphic")
       .Base<engine::Behaviour>()
@@ -444,6 +498,7 @@ void BindGraphics(lua::LuaState& state) {
   Class<Text>(state, "Engine.Text")
       .Base<Graphic>()
       .Property<&TextString, &SetTextString>("text")
+      .Property<&TextFont, &SetTextFont>("font")
       .Property<&FontSize, &SetFontSize>("fontSize")
       .Property<&Alignment, &SetAlignment>("alignment")
       .Property<&LineSpacing, &SetLineSpacing>("lineSpacing")
@@ -512,6 +567,18 @@ void BindCameras(lua::LuaState& state) {
 }
 
 void BindMaterials(lua::LuaState& state) {
+  Class<engine::Font>(state, "Engine.Font")
+      .Base<engine::Asset>()
+      .StaticProperty<&engine::Font::Default>("default")
+      .StaticProperty<&engine::Font::Fallback>("fallback");
+  Class<engine::Texture2D>(state, "Engine.Texture2D")
+      .Static<&NewTexture>("New")
+      .Method<&SetPixel>("SetPixel")
+      .Method<&ApplyTexture>("Apply");
+  Class<engine::Sprite>(state, "Engine.Sprite")
+      .Static<&NewSprite>("New")
+      .Property<&SpriteBorder, &SetSpriteBorder>("border")
+      .Property<&SpritePpu, &SetSpritePpu>("pixelsPerUnit");
   Class<Material>(state, "Engine.Material")
       .Static<&NewMaterial>("New")
       .Property<&MaterialShader, &SetMaterialShader>("shader")

@@ -32,8 +32,8 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<Director>();
   engine::TypeRegistry::Register<LuaCSCoroutine>();
   engine::RegisterUITypes();
-  engine::TypeRegistry::RegisterFields<GameObjectSet>(&GameObjectSet::LoadFields);
-  engine::TypeRegistry::RegisterFields<ResetSprite>(&ResetSprite::LoadFields);
+  engine::TypeRegistry::Register<GameObjectSet>();
+  engine::TypeRegistry::Register<ResetSprite>();
   engine::TypeRegistry::Register<SpriteSet>();
   engine::TypeRegistry::Register<AudioSet>();
   RegisterMediaTypes();

@@ -24,6 +24,7 @@ int Traceback(lua_State* L) {
       message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
   }
+  RegistryOf(L).owner->ReportUncaughtError(L, message);
   luaL_traceback(L, L, message, 1);
   return 1;
 }

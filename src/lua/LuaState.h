@@ -69,6 +69,15 @@ class LuaState {
   // from the globals (searched at most maxDepth levels deep).
   std::vector<std::string> LeakReport(int maxDepth);
 
+  // Called, at the point of the error and with the erroring thread, for each error that no
+  // script caught: errors reaching a call from C++ (before its traceback is made) and errors
+  // that end a routine's coroutine. The debugger breaks there. Empty by default.
+  using ErrorObserver = std::function<void(lua_State* thread, const char* message)>;
+  void SetErrorObserver(ErrorObserver observer) { errorObserver_ = std::move(observer); }
+  void ReportUncaughtError(lua_State* thread, const char* message) {
+    if (errorObserver_) errorObserver_(thread, message);
+  }
+
   const std::shared_ptr<StateCore>& Core() const { return core_; }
   // The thread that calls from C++ (and DoString) run on; bound functions called from them
   // receive it.
@@ -81,6 +90,7 @@ class LuaState {
   lua_State* caller_ = nullptr;
   std::shared_ptr<StateCore> core_;
   std::vector<Loader> loaders_;
+  ErrorObserver errorObserver_;
 
  public:
   // Binding-layer internals: per-state tables of the registered classes.

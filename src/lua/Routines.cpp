@@ -39,6 +39,7 @@ class LuaThread {
     if (status == 0) return {};
     if (status != LUA_YIELD) {
       const char* message = lua_tostring(thread_, -1);
+      LuaState::Of(thread_).ReportUncaughtError(thread_, message ? message : "(error object)");
       std::string text = message ? message : "(error object is not a string)";
       luaL_traceback(thread_, thread_, nullptr, 0);
       std::string trace = lua_tostring(thread_, -1) ? lua_tostring(thread_, -1) : "";

@@ -362,6 +362,23 @@ Rect.__tostring = function(r)
   return format("(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", r.x, r.y, r.width, r.height)
 end
 
+---------------------------------------------------------------------------------------------
+-- Properties read as fields, as script authors write them (v.magnitude, q.eulerAngles),
+-- computed on every read; methods and constants are found first.
+local function properties(T, getters)
+  T.__index = function(self, key)
+    local found = T[key]
+    if found ~= nil then return found end
+    local get = getters[key]
+    if get ~= nil then return get(self) end
+    return nil
+  end
+end
+for _, V in ipairs({ Vector2, Vector3, Vector4 }) do
+  properties(V, { magnitude = V.Magnitude, sqrMagnitude = V.SqrMagnitude, normalized = V.Normalized })
+end
+properties(Quaternion, { eulerAngles = Quaternion.ToEulerAngles, normalized = Quaternion.Normalized })
+
 return Vector2, Vector3, Vector4, Quaternion, Color, Bounds, Rect
 )lua";
 

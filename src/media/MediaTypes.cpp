@@ -10,7 +10,7 @@
 namespace Orvo {
 
 void RegisterMediaTypes() {
-  engine::AudioSource::RegisterType();
+  engine::TypeRegistry::Register<engine::AudioSource>();
   engine::TypeRegistry::Register<engine::VideoTexturePlayer>();
   engine::TypeRegistry::Register<OVAudioPlayerAndroid>();
   engine::TypeRegistry::Register<OVAudioPlayerEngine>();

@@ -1,7 +1,6 @@
 #include "resources/GameObjectSet.h"
 
 #include "core/Logger.h"
-#include "engine/content/FieldReader.h"
 
 namespace Orvo {
 
@@ -19,13 +18,12 @@ void GameObjectSet::printAllKeys() const {
   Logger::Log(line);
 }
 
-void GameObjectSet::LoadFields(GameObjectSet& set, const engine::FieldReader& fields) {
-  set.objs.clear();
-  const size_t count = fields.Count("objs");
-  for (size_t i = 0; i < count; ++i) {
-    const engine::FieldReader entry = fields.Element("objs", i);
-    set.objs.push_back({entry.String("key"), entry.Object("obj")});
-  }
+void GameObjectSet::ObjKey::DescribeFields(engine::Fields<ObjKey>& fields) {
+  fields.Add("key", &ObjKey::key).Add("obj", &ObjKey::obj);
+}
+
+void GameObjectSet::DescribeFields(engine::Fields<GameObjectSet>& fields) {
+  fields.Add("objs", &GameObjectSet::objs);
 }
 
 }  // namespace Orvo

@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
-
-namespace engine {
-class FieldReader;
-}
 
 namespace Orvo {
 
@@ -20,6 +17,7 @@ class GameObjectSet : public engine::Behaviour {
   struct ObjKey {
     std::string key;
     engine::Ref<engine::GameObject> obj;
+    static void DescribeFields(engine::Fields<ObjKey>& fields);
   };
 
   // The object of the first entry whose key equals `key` exactly; null if none.
@@ -29,7 +27,7 @@ class GameObjectSet : public engine::Behaviour {
 
   std::vector<ObjKey> objs;
 
-  static void LoadFields(GameObjectSet& set, const engine::FieldReader& fields);
+  static void DescribeFields(engine::Fields<GameObjectSet>& fields);
 };
 
 }  // namespace Orvo

@@ -1,6 +1,5 @@
 #include "resources/ResetSprite.h"
 
-#include "engine/content/FieldReader.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/ui/Image.h"
@@ -14,8 +13,8 @@ SpriteSet* ResetSprite::UISpriteSet() {
   return set ? set->GetGameObject()->GetComponent<SpriteSet>() : nullptr;
 }
 
-void ResetSprite::LoadFields(ResetSprite& reset, const engine::FieldReader& fields) {
-  reset.spritePath = fields.String("spritePath");
+void ResetSprite::DescribeFields(engine::Fields<ResetSprite>& fields) {
+  fields.Add("spritePath", &ResetSprite::spritePath);
 }
 
 void ResetSprite::Awake() {

@@ -2,10 +2,7 @@
 #include <string>
 
 #include "engine/object/Behaviour.h"
-
-namespace engine {
-class FieldReader;
-}
+#include "engine/object/Fields.h"
 
 namespace Orvo {
 
@@ -20,7 +17,7 @@ class ResetSprite : public engine::Behaviour {
   // The UI manager's sprite set: the SpriteSet on its child object "Set" (Orvo/UIManager/Set),
   // or null while there is none.
   static SpriteSet* UISpriteSet();
-  static void LoadFields(ResetSprite& reset, const engine::FieldReader& fields);
+  static void DescribeFields(engine::Fields<ResetSprite>& fields);
 
  protected:
   void Awake() override;

@@ -13,7 +13,9 @@
 namespace Orvo {
 
 LuaManager::LuaManager() = default;
-LuaManager::~LuaManager() = default;
+LuaManager::~LuaManager() {
+  if (luaEnv && observer_.closing) observer_.closing(*luaEnv);
+}
 
 void LuaManager::Init() {
   InitLuaEnv();
@@ -37,6 +39,11 @@ void LuaManager::InitLuaEnv() {
         return std::string(bytes->begin(), bytes->end());
       });
   luaEnv->SetArguments(scriptArguments_);
+  if (observer_.opened) observer_.opened(*luaEnv);
+}
+
+void LuaManager::SetEnvironmentObserver(EnvironmentObserver observer) {
+  observer_ = std::move(observer);
 }
 
 void LuaManager::SetScriptArguments(std::vector<std::string> args) {
@@ -64,6 +71,7 @@ void LuaManager::Dispose() {
   if (LuaLooper* looper = luaLooper.Get()) looper->OnDispose();
   if (LuaBridge* bridge = luaBridge.Get()) bridge->OnDispose();
   if (!luaEnv) return;
+  if (observer_.closing) observer_.closing(*luaEnv);
   try {
     luaEnv.reset();
   } catch (const std::exception& e) {

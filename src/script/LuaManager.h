@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,14 @@ class LuaManager : public MonoSingleton<LuaManager> {
   // The arguments after "--" on the host's command line; they become the global table `arg` of
   // every environment created afterwards.
   static void SetScriptArguments(std::vector<std::string> args);
+  // Tools that work on the environment (the host's debugger and hot reload): `opened` runs
+  // right after InitLuaEnv creates an environment, before any script runs in it; `closing`
+  // just before Dispose or the manager's end closes it. Either may be empty.
+  struct EnvironmentObserver {
+    std::function<void(orvo::lua::LuaState&)> opened;
+    std::function<void(orvo::lua::LuaState&)> closing;
+  };
+  static void SetEnvironmentObserver(EnvironmentObserver observer);
 
   // Full collections run by the per-frame tick so far (diagnostics and tests).
   int FullCollections() const { return fullCollections_; }
@@ -65,6 +74,7 @@ class LuaManager : public MonoSingleton<LuaManager> {
 
  private:
   static inline std::vector<std::string> scriptArguments_;
+  static inline EnvironmentObserver observer_;
   int fullCollections_ = 0;
 };
 

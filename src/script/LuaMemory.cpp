@@ -1,9 +1,13 @@
 #include "script/LuaMemory.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "core/ConfigManager.h"
 #include "core/Logger.h"
+#include "core/Paths.h"
+#include "lua/HeapSnapshot.h"
 #include "lua/LuaState.h"
 #include "script/LuaManager.h"
 
@@ -49,6 +53,18 @@ void LuaMemory::snapshot() {
   for (const std::string& line : Environment().LeakReport(10))
     report += "\n" + line;
   Logger::Log("snapshot:" + report);
+}
+
+std::string LuaMemory::WriteHeapSnapshot(const std::string& path) {
+  if (path.empty()) throw std::invalid_argument("LuaMemory.WriteHeapSnapshot needs a file name");
+  const std::string file =
+      Paths::IsRooted(path) ? path : ConfigManager::WriteablePathRoot() + "/" + path;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  const orvo::lua::HeapSnapshotStats stats = orvo::lua::WriteHeapSnapshot(Environment(), file);
+  Logger::Log("heap snapshot: " + file + " (" + std::to_string(stats.objects) + " objects, " +
+              std::to_string(stats.bytes) + " bytes)");
+  return file;
 }
 
 }  // namespace Orvo

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace Orvo {
 
@@ -22,6 +23,11 @@ class LuaMemory {
   // Logs "snapshot:" and the checker's report (at most 10 levels deep), one entry per line.
   // Throws std::logic_error when start has not run.
   static void snapshot();
+  // Writes a heap snapshot of the environment as JSON (orvo::lua::WriteHeapSnapshot) to `path`
+  // (a relative path is taken in the writable folder, ConfigManager.WriteablePathRoot), logs
+  // "heap snapshot: <file> (<n> objects, <bytes> bytes)" and returns the file's full path.
+  // Throws std::runtime_error when it cannot be written.
+  static std::string WriteHeapSnapshot(const std::string& path);
 };
 
 }  // namespace Orvo

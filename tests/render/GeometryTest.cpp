@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "engine/content/AssetError.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 
 #include "engine/object/RectTransform.h"
 #include "engine/render/Camera.h"
@@ -9,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "render/UIFixture.h"
 
@@ -157,6 +164,144 @@ TEST(GraphicTest, HitTestsFollowRectMasksGroupsAndRaycastTarget) {
   group->SetBlocksRaycasts(true);
   hit->SetRaycastTarget(false);
   EXPECT_FALSE(hit->IsHitAt({50, 115}));
+}
+
+}  // namespace
+
+namespace {
+
+// The mesh an image builds for its rectangle, as sorted distinct vertex positions.
+std::vector<std::pair<float, float>> Positions(engine::Image& image) {
+  struct Probe : engine::Image {
+    using engine::Image::OnPopulateMesh;
+  };
+  engine::Mesh mesh;
+  static_cast<Probe&>(image).OnPopulateMesh(mesh,
+                                            image.GetGameObject()->GetRectTransform()->GetRect());
+  std::vector<std::pair<float, float>> out;
+  // Rounded to a thousandth: the fans' trigonometry leaves a few millionths on straight edges.
+  const auto round = [](float f) { return std::round(f * 1000) / 1000 + 0.0f; };
+  for (const engine::MeshVertex& v : mesh.Vertices())
+    out.emplace_back(round(v.position.x), round(v.position.y));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+engine::Sprite* Sprite(int w, int h, float ppu = 100) {
+  auto* t = engine::Asset::Create<engine::Texture2D>(
+      w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 255));
+  auto* s = engine::Asset::Create<engine::Sprite>(*t);
+  s->SetPixelsPerUnit(ppu);
+  return s;
+}
+
+TEST(ImageMeshTest, SlicedKeepsTheBorderAndShrinksItWhenTooSmall) {
+  orvo::test::UIFixture ui;
+  auto* image = ui.Ui("Panel", {0, 0}, {100, 60})->AddComponent<engine::Image>();
+  engine::Sprite* sprite = Sprite(30, 30);
+  sprite->SetBorder({10, 5, 10, 5});
+  image->SetSprite(sprite);
+  image->SetType(engine::Image::Type::Sliced);
+  struct Case {
+    engine::Vector2 size;
+    float ppu;
+    std::vector<float> xs, ys;
+  } cases[] = {
+      {{100, 60}, 100, {-50, -40, 40, 50}, {-30, -25, 25, 30}},
+      {{100, 60}, 200, {-50, -45, 45, 50}, {-30, -27.5f, 27.5f, 30}},  // half-size borders
+      {{10, 60}, 100, {-5, 0, 5}, {-30, -25, 25, 30}},                 // borders meet mid-way
+  };
+  for (const Case& c : cases) {
+    image->GetGameObject()->GetRectTransform()->SetSizeDelta(c.size);
+    sprite->SetPixelsPerUnit(c.ppu);
+    std::vector<float> xs, ys;
+    for (const auto& [x, y] : Positions(*image)) {
+      if (std::find(xs.begin(), xs.end(), x) == xs.end()) xs.push_back(x);
+      if (std::find(ys.begin(), ys.end(), y) == ys.end()) ys.push_back(y);
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(xs, c.xs) << c.size.x << " " << c.ppu;
+    EXPECT_EQ(ys, c.ys) << c.size.x << " " << c.ppu;
+  }
+  EXPECT_THROW(sprite->SetBorder({20, 0, 20, 0}), engine::AssetError);
+}
+
+TEST(ImageMeshTest, FilledImagesCoverTheirShare) {
+  orvo::test::UIFixture ui;
+  auto* image = ui.Ui("Bar", {0, 0}, {100, 40})->AddComponent<engine::Image>();
+  image->SetType(engine::Image::Type::Filled);
+  using M = engine::Image::FillMethod;
+  struct Case {
+    M method;
+    int origin;
+    float amount;
+    std::vector<std::pair<float, float>> positions;
+  } cases[] = {
+      {M::Horizontal, 0, 0.25f, {{-50, -20}, {-50, 20}, {-25, -20}, {-25, 20}}},
+      {M::Horizontal, 1, 0.25f, {{25, -20}, {25, 20}, {50, -20}, {50, 20}}},
+      {M::Vertical, 1, 0.5f, {{-50, 0}, {-50, 20}, {50, 0}, {50, 20}}},
+      // A quarter turn clockwise from the bottom around the centre: the bottom-left quarter.
+      {M::Radial360, 0, 0.25f, {{-50, -20}, {-50, 0}, {0, -20}, {0, 0}}},
+      {M::Radial90, 0, 1.0f, {{-50, -20}, {-50, 20}, {50, -20}, {50, 20}}},
+      {M::Radial180, 0, 0.5f, {{-50, -20}, {-50, 20}, {0, -20}, {0, 20}}},
+  };
+  for (const Case& c : cases) {
+    image->SetFillMethod(c.method);
+    image->SetFillOrigin(c.origin);
+    image->SetFillAmount(c.amount);
+    const auto got = Positions(*image);
+    ASSERT_EQ(got.size(), c.positions.size()) << int(c.method) << " " << c.origin;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.positions[i].first, 1e-3) << int(c.method);
+      EXPECT_NEAR(got[i].second, c.positions[i].second, 1e-3) << int(c.method);
+    }
+  }
+  image->SetFillAmount(0);
+  EXPECT_TRUE(Positions(*image).empty());
+}
+
+TEST(ImageMeshTest, NativeSizeFollowsPixelsPerUnitAndTilesAreBounded) {
+  orvo::test::UIFixture ui;
+  auto* image = ui.Ui("Icon", {0, 0}, {10, 10})->AddComponent<engine::Image>();
+  image->SetSprite(Sprite(64, 32, 200));
+  image->SetNativeSize();
+  EXPECT_EQ(image->GetGameObject()->GetRectTransform()->GetRect().Size(), (Vector2{32, 16}));
+  // A one-pixel sprite tiled over a huge rectangle stays a bounded mesh.
+  image->SetSprite(Sprite(1, 1));
+  image->SetType(engine::Image::Type::Tiled);
+  image->GetGameObject()->GetRectTransform()->SetSizeDelta({100000, 100000});
+  EXPECT_LE(Positions(*image).size(), size_t(4 * 16384));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasTest, GraphicsInDrawingOrderAndCanvasesRefitHeadless) {
+  orvo::test::UIFixture ui(100, 200);
+  auto* a = ui.Ui("A", {0, 0}, {10, 10})->AddComponent<engine::EmptyGraphic>();
+  engine::GameObject* group = ui.Ui("Group", {0, 0}, {10, 10});
+  auto* b = ui.Ui("B", {0, 0}, {10, 10}, group)->AddComponent<engine::EmptyGraphic>();
+  engine::GameObject* popup = ui.Ui("Popup", {0, 0}, {10, 10});
+  auto* nested = popup->AddComponent<engine::Canvas>();
+  auto* c = ui.Ui("C", {0, 0}, {10, 10}, popup)->AddComponent<engine::EmptyGraphic>();
+  auto* d = ui.Ui("D", {0, 0}, {10, 10})->AddComponent<engine::EmptyGraphic>();
+  std::vector<engine::Graphic*> order;
+  ui.canvas->CollectGraphics(order);
+  EXPECT_EQ(order, (std::vector<engine::Graphic*>{a, b, c, d}));
+  // A nested canvas that sorts by itself draws (and is hit-tested) in its own place.
+  nested->SetOverrideSorting(true);
+  nested->SetSortingOrder(3);
+  order.clear();
+  ui.canvas->CollectGraphics(order);
+  EXPECT_EQ(order, (std::vector<engine::Graphic*>{a, b, d}));
+  EXPECT_EQ(engine::Canvas::ActiveCanvases(), (std::vector<engine::Canvas*>{ui.canvas, nested}));
+  // A headless run with nothing drawn still fits its canvases to a new screen size.
+  ui.player->ScreenValues().width = 300;
+  ui.player->Step();
+  EXPECT_NEAR(ui.canvasObject->GetRectTransform()->GetRect().width, 300, 1e-3);
+  EXPECT_TRUE(a->IsHitAt({150, 100}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/console/Console.h"
+#include "engine/content/AssetError.h"
+#include "engine/content/Font.h"
 #include "engine/ui/Text.h"
 #include "render/UIFixture.h"
 
@@ -90,6 +92,25 @@ TEST(TextTest, AMegabyteOfTextIsRefusedOnceAndDrawsNothing) {
   // A short text afterwards draws again.
   text->SetText("ok");
   EXPECT_GT(LitPixels(ui.render->Capture(), 0, 0, 200, 200), 0);
+}
+
+TEST(TextTest, AFontThatCannotBeReadDrawsNothingWithOneError) {
+  std::vector<std::string> errors;
+  engine::Console::SetSink([&errors](engine::Console::Kind kind, std::string_view line) {
+    if (kind == engine::Console::Kind::Error) errors.emplace_back(line);
+  });
+  orvo::test::UIFixture ui(200, 200);
+  Text* text = MakeText(ui, "no glyphs", {200, 200});
+  text->SetFont(engine::Asset::Create<engine::Font>(std::vector<uint8_t>(64, 0x42)));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(LitPixels(ui.render->Capture(), 0, 0, 200, 200), 0);
+    text->SetVerticesDirty();
+  }
+  EXPECT_EQ(text->PreferredWidth(), 0);
+  engine::Console::SetSink({});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("cannot read a font"), std::string::npos) << errors[0];
+  EXPECT_THROW(engine::Font::FromFile("/no/such/font.ttf"), engine::AssetError);
 }
 
 }  // namespace

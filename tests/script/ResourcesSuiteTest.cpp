@@ -32,7 +32,8 @@ void ResourcesGame::WriteAssets(orvo::test::TempDir& folder) {
     "components": [{"type": "GameObjectSet", "fields": {"objs": [
       {"key": "icon", "obj": {"$ref": "Icon"}}, {"key": "icon", "obj": {"$ref": ""}},
       {"key": "b", "obj": {"$ref": "Icon"}}]}}],
-    "children": [{"name": "Icon", "components": [{"type": "Image", "fields": {
+    "children": [{"name": "Icon", "transform": {"rect": {"sizeDelta": [32, 32]}},
+      "components": [{"type": "Image", "fields": {
       "sprite": {"$asset": "Assets/OVAssets/UI/icons/gold.png", "type": "Sprite"}}}]}]}]})");
   folder.Write("Assets/OVAssets/Data/info.txt", "info");
   folder.Write("Assets/OVAssets/Data/motd.txt", "shipped");

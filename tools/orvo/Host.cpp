@@ -12,6 +12,8 @@
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "orvo/HostAudio.h"
+#include "orvo/DevTools.h"
+#include "orvo/HeapDiff.h"
 #include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
 
@@ -140,6 +142,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
     if (const int signal = g_signal.load()) player.Quit(128 + signal);
   });
 
+  DevTools devTools(options, player, err, [] { return g_signal.load() != 0; });
   try {
     player.Scenes().LoadSceneNow(options.scene);
   } catch (const std::exception& e) {
@@ -148,6 +151,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   }
   Orvo::Main::Initialize();
   const int code = player.Run(options.frames);
+  devTools.Finish(code);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   return ProcessExitCode(code, err);
@@ -175,6 +179,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "orvo: this build has no bundle builder\n";
       return 2;
 #endif
+    case Command::HeapDiff:
+      return RunHeapDiffCommand(options.heapDiffArgs, out, err);
     case Command::Run:
       return RunGame(options, err);
   }

@@ -53,6 +53,23 @@ void ParseScreen(const std::string& text, HostOptions& options) {
   options.screenHeight = h;
 }
 
+// A value after --debug that starts with a digit is its port; anything else is the next option
+// or the game folder.
+bool IsPortLike(const std::string& text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+int ParsePort(const std::string& text) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0 ||
+      value > 65535) {
+    throw std::invalid_argument("--debug needs a port 0..65535 (0 picks a free one), not '" + text +
+                                "'");
+  }
+  return value;
+}
+
 void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& options) {
   bool haveGame = false;
   for (; i < args.size(); ++i) {
@@ -93,6 +110,18 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
     } else if (a == "--audio-capture") {
       options.audioCapture = Value(args, i);
       if (options.audioCapture.empty()) throw std::invalid_argument("--audio-capture needs a file");
+    } else if (a == "--watch") {
+      options.watch = true;
+    } else if (a == "--debug") {
+      options.debugPort = kDefaultDebugPort;
+      if (i + 1 < args.size() && IsPortLike(args[i + 1])) options.debugPort = ParsePort(args[++i]);
+    } else if (a == "--debug-wait") {
+      options.debugWait = true;
+      if (!options.debugPort) options.debugPort = kDefaultDebugPort;
+    } else if (a == "--heap-snapshot") {
+      options.heapSnapshotFile = Value(args, i);
+      if (options.heapSnapshotFile.empty())
+        throw std::invalid_argument("--heap-snapshot needs a file name");
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return;
@@ -128,6 +157,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     options.packArgs.assign(args.begin() + 1, args.end());
     return options;
   }
+  if (first == "heapdiff") {
+    options.command = Command::HeapDiff;
+    options.heapDiffArgs.assign(args.begin() + 1, args.end());
+    return options;
+  }
   throw std::invalid_argument("unknown command '" + first + "' (try 'orvo --help')");
 }
 
@@ -135,16 +169,17 @@ const char* HostUsage() {
   return R"(Usage:
   orvo run [<game>] [options] [-- script args...]
   orvo pack <game> [--list] [--help]
+  orvo heapdiff <before.json> <after.json> [--top N | --all]
   orvo --help | --version
 
 Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
-when none is given), or builds its bundle files.
+when none is given), builds its bundle files, or compares two heap snapshots.
 
 Options of run:
   --headless          no window (tests, bots, servers); nothing is drawn unless a snapshot
                       is asked for
-  --screen WxH        the screen size in pixels (default 720x1280, the design resolution; a
-                      window is scaled down to fit the display)
+  --screen WxH        the screen size in pixels (default 720x1280, the design resolution,
+                      which a window scales down to fit the display)
   --snapshot FILE     write the last frame as a PNG (drawn off-screen when headless)
   --frames N          end after N frames with exit code 0
   --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps
@@ -155,6 +190,12 @@ Options of run:
                       default: the device in a window, null when headless
   --audio-capture F   write everything the game plays to the WAV file F, following game time
                       from 0 (with --fixed-dt the same run writes the same file)
+  --watch             reload changed scripts, sprites and text assets between frames
+                      (loose-file mode)
+  --debug [PORT]      serve the debugger (Debug Adapter Protocol) on 127.0.0.1:PORT
+                      (default 8172; 0 picks a free port, printed on standard error)
+  --debug-wait        wait for the editor to connect before running main (implies --debug)
+  --heap-snapshot F   write a heap snapshot (JSON) to F when the run ends
   -- args...          handed to the scripts as the global table arg
 
 A run opens a window titled with the game's name when a display is there (closing it ends the

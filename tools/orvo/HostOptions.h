@@ -8,7 +8,10 @@
 
 namespace orvo::host {
 
-enum class Command { Run, Pack, Help, Version };
+// The debugger's port when --debug names none.
+inline constexpr int kDefaultDebugPort = 8172;
+
+enum class Command { Run, Pack, HeapDiff, Help, Version };
 
 // The parsed `orvo` command line.
 struct HostOptions {
@@ -26,6 +29,12 @@ struct HostOptions {
   std::string audioCapture;  // write what is mixed to this WAV file, on game time
   std::vector<std::string> scriptArgs;    // everything after "--"
   std::vector<std::string> packArgs;      // everything after "pack"
+  std::vector<std::string> heapDiffArgs;  // everything after "heapdiff"
+  // Script authors' tools (tools/orvo/DevTools.h).
+  bool watch = false;            // reload changed scripts and assets at the frame boundary
+  std::optional<int> debugPort;  // serve the debugger on 127.0.0.1 at this port (0: any)
+  bool debugWait = false;        // wait for the debugger's client before running main
+  std::string heapSnapshotFile;  // write a heap snapshot here when the run ends
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

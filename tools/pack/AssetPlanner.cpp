@@ -97,6 +97,7 @@ std::vector<FieldRef> Check(const Planned& a) {
         return refs;
       }
       case AssetType::Material:
+      case AssetType::Sprite:
         return engine::SceneFile::FieldRefs(a.content, where);
       case AssetType::Shader: {
         rapidjson::Document doc;

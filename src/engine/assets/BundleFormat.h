@@ -40,14 +40,15 @@ inline constexpr size_t kReservedOffset = 28;
 // bundles stay readable for what an older reader understands.
 enum class AssetType : uint32_t {
   Text = 1,
-  Texture2D = 2,  // PNG bytes
-  AudioClip = 3,  // WAVE or Ogg Vorbis bytes
-  Material = 4,   // JSON
-  Shader = 5,     // JSON
-  DataAsset = 6,  // JSON
-  Template = 7,   // JSON
-  Scene = 8,      // JSON
+  Texture2D = 2,            // PNG bytes
+  AudioClip = 3,            // WAVE or Ogg Vorbis bytes
+  Material = 4,             // JSON
+  Shader = 5,               // JSON
+  DataAsset = 6,            // JSON
+  Template = 7,             // JSON
+  Scene = 8,                // JSON
   AssetBundleManifest = 9,  // JSON
+  Sprite = 10,              // JSON: a texture reference with its rectangle, pivot and slicing
 };
 
 }  // namespace engine

@@ -5,8 +5,6 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
-#include "engine/content/FieldReader.h"
-#include "engine/object/TypeRegistry.h"
 
 namespace engine {
 namespace {
@@ -147,17 +145,13 @@ void AudioSource::SetTime(double seconds) {
   }
 }
 
-void AudioSource::RegisterType() {
-  TypeRegistry::RegisterFields<AudioSource>(&AudioSource::LoadFields);
-}
-
-void AudioSource::LoadFields(AudioSource& source, const FieldReader& fields) {
-  if (fields.Has("clip")) source.SetClip(fields.AssetRefOf<AudioClip>("clip", "AudioClip"));
-  source.SetVolume(fields.Float("volume", 1));
-  source.SetPitch(fields.Float("pitch", 1));
-  source.SetLoop(fields.Bool("loop", false));
-  source.SetMute(fields.Bool("mute", false));
-  source.SetPlayOnAwake(fields.Bool("playOnAwake", false));
+void AudioSource::DescribeFields(Fields<AudioSource>& fields) {
+  fields.Add("clip", &AudioSource::Clip, &AudioSource::SetClip)
+      .Add("volume", &AudioSource::Volume, &AudioSource::SetVolume)
+      .Add("pitch", &AudioSource::Pitch, &AudioSource::SetPitch)
+      .Add("loop", &AudioSource::Loop, &AudioSource::SetLoop)
+      .Add("mute", &AudioSource::Mute, &AudioSource::SetMute)
+      .Add("playOnAwake", &AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake);
 }
 
 void AudioSource::Awake() {

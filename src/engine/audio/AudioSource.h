@@ -5,12 +5,12 @@
 #include "engine/content/Asset.h"
 #include "engine/content/AudioClip.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
 
 class AudioMixer;
 class AudioSystem;
-class FieldReader;
 
 // Plays an audio clip through the Player's mixer: one main playback (Play, Stop, Pause,
 // UnPause, loop, time) and any number of one-shots beside it (PlayOneShot), which Stop and
@@ -44,10 +44,9 @@ class AudioSource final : public Behaviour {
   double Time() const;
   void SetTime(double seconds);
 
-  // Registers the type with its authored fields: "clip" (an asset reference), "volume",
-  // "pitch", "loop", "mute", "playOnAwake".
-  static void RegisterType();
-  static void LoadFields(AudioSource& source, const FieldReader& fields);
+  // Authored fields: "clip" (an asset reference), "volume", "pitch", "loop", "mute",
+  // "playOnAwake".
+  static void DescribeFields(Fields<AudioSource>& fields);
 
  protected:
   void Awake() override;

@@ -22,6 +22,11 @@ class Asset : public Object {
   // The registered type name of the asset ("Texture2D", "Sprite", "OVSpriteObj", ...).
   virtual std::string TypeName() const = 0;
 
+  // Takes the content of `fresh`, the same file decoded again, in place, so that everyone who
+  // holds this asset sees the new content (files changed while the game runs). False when this
+  // type cannot, or `fresh` is of another type; `fresh` is left to its owner either way.
+  virtual bool ReloadFrom(Asset& /*fresh*/) { return false; }
+
   // Number of AssetRef handles that keep the asset loaded.
   int HolderCount() const { return holders_; }
 

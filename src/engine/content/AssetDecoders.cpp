@@ -80,6 +80,32 @@ Asset* DecodeMaterial(std::span<const uint8_t> bytes, const std::string& origin,
   return material;
 }
 
+// {"texture": {"$asset": "Assets/UI/panel.png"}, "rect": [x, y, w, h], "pivot": [x, y],
+// "pixelsPerUnit": 100, "border": [left, bottom, right, top]}: all but the texture optional.
+Asset* DecodeSprite(std::span<const uint8_t> bytes, const std::string& origin,
+                    const FieldResolver& resolver) {
+  const rapidjson::Document doc = ParseJson(bytes, origin);
+  const FieldReader fields(&doc, resolver, origin);
+  auto* texture = fields.AssetRefOf<Texture2D>("texture", "Texture2D");
+  if (texture == nullptr) throw AssetError(origin + ": a sprite needs a \"texture\"");
+  const float w = static_cast<float>(texture->Width());
+  const float h = static_cast<float>(texture->Height());
+  const Vector4 rect = fields.Vector4Value("rect", {0, 0, w, h});
+  const Vector2 pivot = fields.Vector2Value("pivot", {0.5f, 0.5f});
+  const float pixelsPerUnit = fields.Float("pixelsPerUnit", 100);
+  const Vector4 border = fields.Vector4Value("border", {});
+  Sprite* sprite = nullptr;
+  try {
+    sprite =
+        Asset::Create<Sprite>(*texture, Rect(rect.x, rect.y, rect.z, rect.w), pivot, pixelsPerUnit);
+    sprite->SetBorder(border);
+  } catch (const AssetError& e) {
+    if (sprite != nullptr) Object::DestroyImmediate(sprite);
+    throw AssetError(origin + ": " + e.what());
+  }
+  return sprite;
+}
+
 Asset* DecodeShader(std::span<const uint8_t> bytes, const std::string& origin) {
   const rapidjson::Document doc = ParseJson(bytes, origin);
   const auto name = doc.FindMember("name");
@@ -108,6 +134,7 @@ std::string AssetDecoders::TypeForExtension(std::string_view path) {
   if (ext == ".wav" || ext == ".ogg") return "AudioClip";
   if (ext == ".material") return "Material";
   if (ext == ".shader") return "Shader";
+  if (ext == ".sprite") return "Sprite";
   if (ext == ".asset") return "DataAsset";
   if (ext == ".tpl") return "Template";
   if (ext == ".scene") return "Scene";
@@ -135,6 +162,8 @@ Asset* AssetDecoders::Decode(std::string_view stored, std::span<const uint8_t> b
     asset = DecodeMaterial(bytes, origin, resolver);
   } else if (stored == "Shader") {
     asset = DecodeShader(bytes, origin);
+  } else if (stored == "Sprite") {
+    asset = DecodeSprite(bytes, origin, resolver);
   } else if (stored == "DataAsset") {
     asset = DecodeDataAsset(bytes, requested, origin, resolver);
   } else if (stored == "Template") {

@@ -86,6 +86,30 @@ Asset* AssetSystem::LoadLoose(std::string_view projectPath, std::string_view typ
   }
 }
 
+int AssetSystem::ReloadLoose(std::string_view projectPath) {
+  const std::string prefix = std::string(projectPath) + "|";
+  std::vector<std::pair<std::string, Ref<Asset>>> loaded;
+  for (auto it = loose_.lower_bound(prefix); it != loose_.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (it->second.Get() != nullptr)
+      loaded.emplace_back(it->first.substr(prefix.size()), it->second);
+  }
+  int changed = 0;
+  for (auto& [type, ref] : loaded) {
+    Asset* current = ref.Get();
+    // Decode afresh: drop the cached entry for the call, then put the live asset back.
+    loose_.erase(prefix + type);
+    Asset* fresh = LoadLoose(projectPath, type);
+    loose_[prefix + type] = ref;
+    if (fresh == nullptr) continue;
+    if (current->ReloadFrom(*fresh)) ++changed;
+    // The fresh copy (and the texture a fresh sprite made) go with the next unload of unused
+    // assets; destroy the copy now so that nothing finds it by accident.
+    Object::DestroyImmediate(fresh);
+  }
+  return changed;
+}
+
 int AssetSystem::UnloadUnused() {
   int freed = 0;
   for (;;) {

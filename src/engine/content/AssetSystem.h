@@ -35,6 +35,11 @@ class AssetSystem final : public FieldResolver {
   // console error says which). Loading the same path again returns the same asset while it lives.
   Asset* Load(std::string_view projectPath, std::string_view type = "");
 
+  // Loose-file mode: decodes `projectPath` again for every asset loaded from it and has each
+  // take the new content in place (AssetRef holders keep their asset). Returns how many assets
+  // changed; a file that no longer decodes changes nothing and logs a console error.
+  int ReloadLoose(std::string_view projectPath);
+
   // FieldResolver: assets only; asset loads have no object tree.
   GameObject* ObjectAt(std::string_view) const override { return nullptr; }
   Asset* AssetAt(std::string_view projectPath, std::string_view type) const override;

@@ -7,6 +7,7 @@
 #include "engine/content/Asset.h"
 #include "engine/content/AssetError.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "engine/object/TypeRegistry.h"
 
 namespace engine {
@@ -24,15 +25,45 @@ const Value& V(const void* p) {
 
 FieldReader::FieldReader(const void* json, const FieldResolver& resolver, std::string origin,
                          std::string prefix)
-    : json_(json), resolver_(&resolver), origin_(std::move(origin)), prefix_(std::move(prefix)) {
-  if (!V(json_).IsObject()) Fail("", "fields must be a JSON object");
+    : FieldReader(json, resolver, std::move(origin), std::move(prefix), false) {}
+
+FieldReader::FieldReader(const void* json, const FieldResolver& resolver, std::string origin,
+                         std::string prefix, bool array)
+    : json_(json),
+      resolver_(&resolver),
+      origin_(std::move(origin)),
+      prefix_(std::move(prefix)),
+      array_(array) {
+  if (!array_ && !V(json_).IsObject()) Fail("", "fields must be a JSON object");
 }
 
 void FieldReader::Fail(std::string_view key, const std::string& why) const {
-  throw AssetError(origin_ + ": field '" + prefix_ + std::string(key) + "': " + why);
+  throw AssetError(origin_ + ": field '" + FieldPath(key) + "': " + why);
 }
 
+namespace {
+
+// The element index an array reader's key names; npos for anything but a plain decimal.
+size_t IndexOf(std::string_view key) {
+  if (key.empty() || key.size() > 9) return std::string_view::npos;
+  size_t index = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::string_view::npos;
+    index = index * 10 + static_cast<size_t>(c - '0');
+  }
+  return index;
+}
+
+}  // namespace
+
 const void* FieldReader::Member(std::string_view key) const {
+  if (array_) {
+    const Value& array = V(json_);
+    const size_t index = IndexOf(key);
+    if (index >= array.Size() || array[static_cast<rapidjson::SizeType>(index)].IsNull())
+      return nullptr;
+    return &array[static_cast<rapidjson::SizeType>(index)];
+  }
   const Value& object = V(json_);
   const auto it = object.FindMember(Value(rapidjson::StringRef(key.data(), key.size())));
   if (it == object.MemberEnd() || it->value.IsNull()) return nullptr;
@@ -58,6 +89,11 @@ FieldReader::Kind FieldReader::KindOf(std::string_view key) const {
 
 std::vector<std::string> FieldReader::Keys() const {
   std::vector<std::string> keys;
+  if (array_) {
+    for (rapidjson::SizeType i = 0; i < V(json_).Size(); ++i)
+      keys.push_back(std::to_string(i));
+    return keys;
+  }
   for (const auto& m : V(json_).GetObject())
     keys.emplace_back(Text(m.name));
   return keys;
@@ -140,6 +176,14 @@ Vector4 FieldReader::Vector4Value(std::string_view key, Vector4 fallback) const 
   return {c[0], c[1], c[2], c[3]};
 }
 
+Rect FieldReader::RectValue(std::string_view key, Rect fallback) const {
+  const void* m = Member(key);
+  if (m == nullptr) return fallback;
+  float c[4] = {0, 0, 0, 0};
+  if (!ReadFloats(V(m), c, 4, 4)) Fail(key, "expected [x, y, width, height]");
+  return {c[0], c[1], c[2], c[3]};
+}
+
 std::vector<std::string> FieldReader::Strings(std::string_view key) const {
   const void* m = Member(key);
   std::vector<std::string> out;
@@ -170,6 +214,8 @@ Component* FieldReader::ComponentOf(std::string_view key) const {
   const Value* type = StringMember(v, "component");
   if (type == nullptr) Fail(key, "a component reference needs \"component\": type");
   const std::string_view wanted = Text(*type);
+  // Every object has a Transform, a RectTransform being one as well.
+  if (wanted == "Transform") return object->GetTransform();
   for (Component* c : object->Components()) {
     if (TypeRegistry::SimpleName(typeid(*c)) == wanted) return c;
   }
@@ -201,13 +247,23 @@ FieldReader FieldReader::Element(std::string_view key, size_t index) const {
   const Value& element = V(Member(key))[static_cast<rapidjson::SizeType>(index)];
   if (!element.IsObject()) Fail(key, "elements must be JSON objects");
   return FieldReader(&element, *resolver_, origin_,
-                     prefix_ + std::string(key) + "[" + std::to_string(index) + "].");
+                     FieldPath(key) + "[" + std::to_string(index) + "].");
 }
 
 FieldReader FieldReader::Child(std::string_view key) const {
   const void* m = Member(key);
   if (m == nullptr || !V(m).IsObject()) Fail(key, "expected a JSON object");
-  return FieldReader(m, *resolver_, origin_, prefix_ + std::string(key) + ".");
+  return FieldReader(m, *resolver_, origin_, FieldPath(key) + ".");
+}
+
+FieldReader FieldReader::Elements(std::string_view key) const {
+  const void* m = Member(key);
+  if (m == nullptr || !V(m).IsArray()) Fail(key, "expected an array");
+  return FieldReader(m, *resolver_, origin_, FieldPath(key), true);
+}
+
+std::string FieldReader::FieldPath(std::string_view key) const {
+  return prefix_ + (array_ ? "[" + std::string(key) + "]" : std::string(key));
 }
 
 }  // namespace engine

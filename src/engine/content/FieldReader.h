@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
@@ -54,6 +55,8 @@ class FieldReader {
   Vector2 Vector2Value(std::string_view key, Vector2 fallback = {}) const;
   Vector3 Vector3Value(std::string_view key, Vector3 fallback = {}) const;
   Vector4 Vector4Value(std::string_view key, Vector4 fallback = {}) const;
+  // [x, y, width, height].
+  Rect RectValue(std::string_view key, Rect fallback = {}) const;
   std::vector<std::string> Strings(std::string_view key) const;
 
   // Reference fields; null when the field is absent or null. A reference that does not resolve
@@ -75,16 +78,25 @@ class FieldReader {
   FieldReader Element(std::string_view key, size_t index) const;
   // A reader of a nested JSON object field.
   FieldReader Child(std::string_view key) const;
+  // A reader of the elements of an array field, keyed by their decimal index ("0", "1", ...),
+  // so that lists of any kind read with the same calls as fields.
+  FieldReader Elements(std::string_view key) const;
 
   const std::string& Origin() const { return origin_; }
+  // Throws AssetError naming the origin and the field.
+  [[noreturn]] void Fail(std::string_view key, const std::string& why) const;
 
  private:
+  FieldReader(const void* json, const FieldResolver& resolver, std::string origin,
+              std::string prefix, bool array);
   const void* Member(std::string_view key) const;
-  [[noreturn]] void Fail(std::string_view key, const std::string& why) const;
+  // The field's name as error messages show it ("objs[2].obj").
+  std::string FieldPath(std::string_view key) const;
   const void* json_;
   const FieldResolver* resolver_;
   std::string origin_;
   std::string prefix_;
+  bool array_ = false;
 };
 
 }  // namespace engine

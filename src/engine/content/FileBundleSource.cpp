@@ -24,6 +24,7 @@ constexpr Kind kKinds[] = {
     {AssetType::Template, "Template"},
     {AssetType::Scene, "Scene"},
     {AssetType::AssetBundleManifest, "AssetBundleManifest"},
+    {AssetType::Sprite, "Sprite"},
 };
 
 }  // namespace

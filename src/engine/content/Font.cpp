@@ -42,7 +42,9 @@ Font* Font::FromFile(const std::string& path) {
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
     throw AssetError(path + ": cannot read the font file");
-  return Asset::Create<Font>(std::move(bytes));
+  Font* font = Asset::Create<Font>(std::move(bytes));
+  font->SetName(path);
+  return font;
 }
 
 Font* Font::Default() {

@@ -4,6 +4,15 @@
 
 #include <string_view>
 
+namespace engine {
+
+// A component's authored fields as parsed from its file (see ComponentDescription).
+struct ParsedFields {
+  rapidjson::Document doc;
+};
+
+}  // namespace engine
+
 namespace engine::json {
 
 inline std::string_view Text(const rapidjson::Value& v) {

@@ -19,6 +19,19 @@ Sprite::Sprite(Texture2D& texture, Rect rect, Vector2 pivot, float pixelsPerUnit
   if (!(pixelsPerUnit > 0)) throw AssetError("a sprite needs a positive pixels-per-unit");
 }
 
+bool Sprite::ReloadFrom(Asset& fresh) {
+  auto* sprite = dynamic_cast<Sprite*>(&fresh);
+  Texture2D* texture = texture_.Get();
+  if (sprite == nullptr || texture == nullptr || sprite->GetTexture() == nullptr ||
+      !texture->ReloadFrom(*sprite->GetTexture())) {
+    return false;
+  }
+  rect_ = sprite->rect_;
+  pivot_ = sprite->pivot_;
+  pixelsPerUnit_ = sprite->pixelsPerUnit_;
+  return true;
+}
+
 }  // namespace engine
 
 namespace engine {

@@ -28,6 +28,8 @@ class Sprite final : public Asset {
   void SetPixelsPerUnit(float pixelsPerUnit);
 
   std::string TypeName() const override { return "Sprite"; }
+  // The texture takes the new pixels, and the sprite the new rectangle and pivot.
+  bool ReloadFrom(Asset& fresh) override;
 
  private:
   AssetRef<Texture2D> texture_;

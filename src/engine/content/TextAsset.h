@@ -14,6 +14,12 @@ class TextAsset final : public Asset {
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
   std::string TypeName() const override { return "TextAsset"; }
+  bool ReloadFrom(Asset& fresh) override {
+    auto* text = dynamic_cast<TextAsset*>(&fresh);
+    if (text == nullptr) return false;
+    bytes_ = text->bytes_;
+    return true;
+  }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -11,6 +11,15 @@
 
 namespace engine {
 
+bool Texture2D::ReloadFrom(Asset& fresh) {
+  auto* texture = dynamic_cast<Texture2D*>(&fresh);
+  if (texture == nullptr) return false;
+  width_ = texture->width_;
+  height_ = texture->height_;
+  rgba_ = texture->rgba_;
+  return true;
+}
+
 Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), rgba_(std::move(rgba)) {
   if (width_ < 0 || height_ < 0 ||

@@ -45,6 +45,7 @@ class Texture2D final : public Asset {
   uint32_t PixelAt(int x, int y) const;
 
   std::string TypeName() const override { return "Texture2D"; }
+  bool ReloadFrom(Asset& fresh) override;
 
  private:
   int width_;

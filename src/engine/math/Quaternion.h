@@ -37,6 +37,18 @@ struct Quaternion {
     const Quaternion qx{sx, 0, 0, cx}, qy{0, sy, 0, cy}, qz{0, 0, sz, cz};
     return qy * qx * qz;
   }
+  static Quaternion Euler(Vector3 angles) { return Euler(angles.x, angles.y, angles.z); }
+
+  // The Euler angles in degrees (each 0 to 360) that Euler turns back into this rotation.
+  Vector3 EulerAngles() const {
+    constexpr float kDeg = 180.0f / 3.14159265358979f;
+    const float sx = 2 * (w * x - y * z);
+    const float ex = std::abs(sx) >= 1 ? std::copysign(90.0f, sx) : std::asin(sx) * kDeg;
+    const float ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y)) * kDeg;
+    const float ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z)) * kDeg;
+    const auto wrap = [](float a) { return a - std::floor(a / 360.0f) * 360.0f; };
+    return {wrap(ex), wrap(ey), wrap(ez)};
+  }
 };
 
 }  // namespace engine

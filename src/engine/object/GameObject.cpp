@@ -25,15 +25,16 @@ std::vector<Ref<Component>> Snapshot(const std::vector<Component*>& components) 
 
 }  // namespace
 
-GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) { SetName(std::move(name)); }
+GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) {
+  SetName(std::move(name));
+}
 
 GameObject* GameObject::Create(std::string name, TransformKind kind) {
   Player& player = RunningPlayer();
   Scene& scene = player.Scenes().Active();
   GameObject* object = player.Objects().Create<GameObject>(std::move(name), &scene);
-  Transform* transform = kind == TransformKind::Rect
-                             ? player.Objects().Create<RectTransform>()
-                             : player.Objects().Create<Transform>();
+  Transform* transform = kind == TransformKind::Rect ? player.Objects().Create<RectTransform>()
+                                                     : player.Objects().Create<Transform>();
   object->InstallTransform(transform);
   scene.Roots().push_back(transform);
   return object;
@@ -96,7 +97,8 @@ void GameObject::DetachComponent(Component* component) {
 
 void GameObject::SetSceneRecursive(Scene* scene) {
   scene_ = scene;
-  for (Transform* child : transform_->Children()) child->GetGameObject()->SetSceneRecursive(scene);
+  for (Transform* child : transform_->Children())
+    child->GetGameObject()->SetSceneRecursive(scene);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
@@ -113,6 +115,15 @@ GameObject* GameObject::Find(std::string_view name) {
     }
     if (found != nullptr) break;
   }
+  return found;
+}
+
+Component* GameObject::FindComponent(const std::function<bool(Component&)>& match) {
+  Component* found = nullptr;
+  ForEachActiveComponentImpl([&](Component* c) {
+    if (match(*c)) found = c;
+    return found != nullptr;
+  });
   return found;
 }
 
@@ -133,7 +144,8 @@ void GameObject::Teardown() {
     stack.pop_back();
     subtree.push_back(object);
     object->MarkTornDown();
-    for (Component* c : object->components_) c->MarkTornDown();
+    for (Component* c : object->components_)
+      c->MarkTornDown();
     for (auto it = object->transform_->Children().rbegin();
          it != object->transform_->Children().rend(); ++it) {
       stack.push_back((*it)->GetGameObject());

@@ -79,6 +79,8 @@ class GameObject final : public Object {
   // The first active object with this name in the loaded scenes, or null.
   static GameObject* Find(std::string_view name);
 
+  // The first component on an active object of the loaded scenes that `match` accepts, or null.
+  static Component* FindComponent(const std::function<bool(Component&)>& match);
   // The first component of type T on an active object of the loaded scenes, or null.
   template <class T>
   static T* FindObjectOfType() {

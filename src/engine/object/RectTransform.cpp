@@ -1,5 +1,7 @@
 #include "engine/object/RectTransform.h"
 
+#include "engine/object/Fields.h"
+
 namespace engine {
 
 Rect RectTransform::ParentRect() const {
@@ -49,6 +51,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
   return {TransformPoint({r.x, r.y, 0}), TransformPoint({r.x, r.y + r.height, 0}),
           TransformPoint({r.x + r.width, r.y + r.height, 0}),
           TransformPoint({r.x + r.width, r.y, 0})};
+}
+
+void RectTransform::DescribeFields(Fields<RectTransform>& f) {
+  f.Add("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin);
+  f.Add("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax);
+  f.Add("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+  f.Add("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta);
+  f.Add("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition);
+}
+
+const FieldSet& RectTransform::RectFields() {
+  static const FieldSet fields = DescribeFieldsOf<RectTransform>();
+  return fields;
 }
 
 }  // namespace engine

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+class FieldSet;
+template <class T>
+class Fields;
+
 // A transform for UI: a rectangle placed relative to its parent's rectangle by anchors (fractions
 // of the parent's size), a pivot (fraction of its own size), an anchored position (offset of the
 // pivot from the anchor reference point) and a size delta (size beyond the anchors' span).
@@ -48,6 +52,11 @@ class RectTransform final : public Transform {
 
   Vector3 LocalPosition() const override;
   void SetLocalPosition(Vector3 position) override;
+
+  // The rect values as authored fields ("anchorMin", "anchorMax", "pivot", "anchoredPosition",
+  // "sizeDelta"): read from a file's "transform": {"rect": {...}} and carried into live copies.
+  static void DescribeFields(Fields<RectTransform>& fields);
+  static const FieldSet& RectFields();
 
  private:
   Rect ParentRect() const;

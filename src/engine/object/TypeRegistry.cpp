@@ -6,21 +6,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/object/GameObject.h"
 
 namespace engine {
 namespace {
 
-struct Entry {
-  std::function<Component*(GameObject&)> add;
-  TypeRegistry::FieldLoader loader;
-  TypeRegistry::FieldsReader reader;
-};
-
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, Entry, std::less<>> entries;
+  // Nodes of a map stay put, so entries can be handed out by address.
+  std::map<std::string, TypeRegistry::Type, std::less<>> entries;
+  std::unordered_map<std::type_index, std::string> names;
 };
 
 Registry& Instance() {
@@ -30,7 +28,9 @@ Registry& Instance() {
 
 }  // namespace
 
-std::string TypeRegistry::SimpleName(const std::type_info& type) {
+namespace {
+
+std::string Demangled(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
@@ -41,51 +41,49 @@ std::string TypeRegistry::SimpleName(const std::type_info& type) {
   return name;
 }
 
-void TypeRegistry::RegisterFactory(const std::string& name,
-                                   std::function<Component*(GameObject&)> add, FieldLoader loader) {
-  Registry& r = Instance();
-  std::lock_guard lock(r.mutex);
-  r.entries[name] = Entry{std::move(add), std::move(loader), {}};
+}  // namespace
+
+const std::string& TypeRegistry::SimpleName(const std::type_info& type) {
+  static std::mutex mutex;
+  // Nodes stay put, so the names can be handed out by reference.
+  static std::unordered_map<std::type_index, std::string> names;
+  std::lock_guard lock(mutex);
+  const auto [it, added] = names.try_emplace(std::type_index(type));
+  if (added) it->second = Demangled(type);
+  return it->second;
 }
 
-void TypeRegistry::SetReader(const std::string& name, FieldsReader reader) {
+void TypeRegistry::Register(const std::type_info& type, Type entry) {
   Registry& r = Instance();
   std::lock_guard lock(r.mutex);
-  r.entries[name].reader = std::move(reader);
+  r.names[std::type_index(type)] = entry.name;
+  const std::string name = entry.name;
+  r.entries[name] = std::move(entry);
 }
 
-const TypeRegistry::FieldsReader* TypeRegistry::Reader(std::string_view name) {
+const TypeRegistry::Type* TypeRegistry::Find(std::string_view name) {
   Registry& r = Instance();
   std::lock_guard lock(r.mutex);
   const auto it = r.entries.find(name);
-  if (it == r.entries.end() || !it->second.reader) return nullptr;
-  return &it->second.reader;
+  return it == r.entries.end() ? nullptr : &it->second;
+}
+
+const TypeRegistry::Type* TypeRegistry::Find(const std::type_info& type) {
+  Registry& r = Instance();
+  std::lock_guard lock(r.mutex);
+  const auto name = r.names.find(std::type_index(type));
+  if (name == r.names.end()) return nullptr;
+  const auto it = r.entries.find(name->second);
+  return it == r.entries.end() ? nullptr : &it->second;
 }
 
 bool TypeRegistry::Has(std::string_view name) {
-  Registry& r = Instance();
-  std::lock_guard lock(r.mutex);
-  return r.entries.find(name) != r.entries.end();
+  return Find(name) != nullptr;
 }
 
 Component* TypeRegistry::Add(std::string_view name, GameObject& object) {
-  std::function<Component*(GameObject&)> add;
-  {
-    Registry& r = Instance();
-    std::lock_guard lock(r.mutex);
-    const auto it = r.entries.find(name);
-    if (it == r.entries.end()) return nullptr;
-    add = it->second.add;
-  }
-  return add(object);
-}
-
-const TypeRegistry::FieldLoader* TypeRegistry::Loader(std::string_view name) {
-  Registry& r = Instance();
-  std::lock_guard lock(r.mutex);
-  const auto it = r.entries.find(name);
-  if (it == r.entries.end() || !it->second.loader) return nullptr;
-  return &it->second.loader;
+  const Type* type = Find(name);
+  return type == nullptr ? nullptr : type->add(object);
 }
 
 std::vector<std::string> TypeRegistry::Names() {

@@ -188,8 +188,10 @@ void Player::DeliverMessages() {
 }
 
 void Player::RunPhase(FramePhase phase) {
-  // Hooks may add or remove hooks: walk by id over a snapshot of the list.
-  std::vector<int> ids;
+  // Hooks may add or remove hooks: walk by id over a snapshot of the list. The snapshot's
+  // storage is kept from frame to frame, so a frame with nothing new allocates nothing.
+  std::vector<int> ids = std::move(phaseIds_);
+  ids.clear();
   for (const PhaseHook& h : phaseHooks_) {
     if (h.phase == phase) ids.push_back(h.id);
   }
@@ -204,6 +206,7 @@ void Player::RunPhase(FramePhase phase) {
       ReportException("frame phase hook", e);
     }
   }
+  phaseIds_ = std::move(ids);
 }
 
 void Player::RunStarts() {

@@ -145,6 +145,7 @@ class Player {
     std::function<void()> hook;
   };
   std::vector<PhaseHook> phaseHooks_;
+  std::vector<int> phaseIds_;  // RunPhase's snapshot, kept for its storage
   int nextHookId_ = 1;
   std::vector<std::function<void()>> quitHooks_;
   std::vector<std::pair<int, bool>> messages_;  // (0 pause | 1 focus, value)

@@ -120,17 +120,13 @@ Ray Camera::ScreenPointToRay(Vector2 screen) const {
   return {t->Position(), direction};
 }
 
-void Camera::RegisterType() {
-  TypeRegistry::RegisterFields<Camera>(&Camera::LoadFields);
-}
-
-void Camera::LoadFields(Camera& camera, const FieldReader& fields) {
-  camera.SetTag(fields.String("tag", "Untagged"));
-  camera.SetDepth(fields.Float("depth", 0));
-  camera.SetOrthographic(fields.Bool("orthographic", true));
-  camera.SetOrthographicSize(fields.Float("orthographicSize", 5));
-  camera.SetFieldOfView(fields.Float("fieldOfView", 60));
-  camera.SetBackgroundColor(fields.ColorValue("backgroundColor", camera.BackgroundColor()));
+void Camera::DescribeFields(Fields<Camera>& f) {
+  f.Add("tag", &Camera::Tag, &Camera::SetTag)
+      .Add("depth", &Camera::Depth, &Camera::SetDepth)
+      .Add("orthographic", &Camera::Orthographic, &Camera::SetOrthographic)
+      .Add("orthographicSize", &Camera::OrthographicSize, &Camera::SetOrthographicSize)
+      .Add("fieldOfView", &Camera::FieldOfView, &Camera::SetFieldOfView)
+      .Add("backgroundColor", &Camera::BackgroundColor, &Camera::SetBackgroundColor);
 }
 
 }  // namespace engine

@@ -7,10 +7,9 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
-
-class FieldReader;
 
 // A view of the scene. Screen points are in pixels of the whole screen with the origin at the
 // bottom-left corner and y up; their z is the distance in front of the camera along its forward
@@ -45,8 +44,7 @@ class Camera final : public Behaviour {
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
   Ray ScreenPointToRay(Vector2 screen) const;
 
-  static void RegisterType();
-  static void LoadFields(Camera& camera, const FieldReader& fields);
+  static void DescribeFields(Fields<Camera>& f);
 
  protected:
   void OnEnable() override;

@@ -6,6 +6,7 @@
 #include "engine/player/Player.h"
 #include "engine/render/Camera.h"
 #include "engine/render/sdl/SurfaceOutput.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -13,7 +14,12 @@ RenderSystem::RenderSystem(Player& player, std::unique_ptr<RenderOutput> output)
     : previous_(current_), player_(player), output_(std::move(output)) {
   current_ = this;
   hooks_[0] = player_.AddPhaseHook(FramePhase::Input, [this] { Input(); });
-  hooks_[1] = player_.AddPhaseHook(FramePhase::Render, [this] { Render(); });
+  // Canvases follow the screen every frame, drawn or not: pointer tests depend on their place.
+  hooks_[1] = player_.AddPhaseHook(FramePhase::Layout, [] {
+    for (Canvas* canvas : Canvas::ActiveCanvases())
+      canvas->FitToScreen();
+  });
+  hooks_[2] = player_.AddPhaseHook(FramePhase::Render, [this] { Render(); });
   // A run that ends by quitting from an end-of-frame routine still gets its last frame.
   player_.AddQuitHook([this] {
     if (current_ == this && final_) {

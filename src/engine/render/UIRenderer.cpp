@@ -166,9 +166,9 @@ void UIRenderer::Visit(Transform& transform, Context context) {
 }
 
 void UIRenderer::AddGraphic(Graphic& graphic, const Context& context) {
-  const Material* material = graphic.MaterialForRendering();
+  Material* material = graphic.MaterialForRendering();
   if (material != nullptr) {
-    materials_.emplace_back(const_cast<Material*>(material), material->Version());
+    materials_.emplace_back(material, material->Version());
     if (material->GetShader() == nullptr) {
       if (reported_.insert(graphic.Serial()).second) {
         Console::LogError("'" + graphic.ObjectName() + "': its material's shader '" +
@@ -182,7 +182,7 @@ void UIRenderer::AddGraphic(Graphic& graphic, const Context& context) {
   Append(graphic, context, PassOf(material), material);
 }
 
-DrawBatch& UIRenderer::BatchFor(Texture2D* texture, const Material* material, DrawPass pass,
+DrawBatch& UIRenderer::BatchFor(Texture2D* texture, Material* material, DrawPass pass,
                                 const Context& context) {
   if (!list_.batches.empty()) {
     DrawBatch& last = list_.batches.back();
@@ -194,7 +194,7 @@ DrawBatch& UIRenderer::BatchFor(Texture2D* texture, const Material* material, Dr
   }
   DrawBatch batch;
   batch.texture = texture;
-  batch.material = const_cast<Material*>(material);
+  batch.material = material;
   batch.pass = pass;
   batch.clipped = context.clipped;
   batch.clip = context.clip;
@@ -205,7 +205,7 @@ DrawBatch& UIRenderer::BatchFor(Texture2D* texture, const Material* material, Dr
 }
 
 void UIRenderer::Append(Graphic& graphic, const Context& context, DrawPass pass,
-                        const Material* material) {
+                        Material* material) {
   const Mesh& mesh = graphic.UpdateMesh();
   if (mesh.Empty()) return;
   const Transform& t = *graphic.GetTransform();
@@ -270,8 +270,8 @@ void UIRenderer::Append(Graphic& graphic, const Context& context, DrawPass pass,
         Band{{1, 1}, {y0, y1}, {1, -1}, 2}, Band{{1, 1}, {y0, y1}, {1, -1}, 2}};
     for (uint32_t i = part.firstIndex; i + 2 < part.firstIndex + part.indexCount; i += 3) {
       for (size_t b = 0; b < bands.size(); ++b) {
-        std::vector<MeshVertex> poly = {vertices[indices[i]], vertices[indices[i + 1]],
-                                        vertices[indices[i + 2]]};
+        std::vector<MeshVertex>& poly = polygon_;
+        poly.assign({vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]});
         for (int k = 0; k < bands[b].count && !poly.empty(); ++k)
           ClipPolygon(poly, scratch_, bands[b].axis[k], bands[b].at[k], bands[b].sign[k]);
         if (b == 2 && !poly.empty()) ClipPolygon(poly, scratch_, 0, x0, -1);

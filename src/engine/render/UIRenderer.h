@@ -39,8 +39,8 @@ class UIRenderer {
   void BuildCanvas(Canvas& canvas);
   void Visit(Transform& transform, Context context);
   void AddGraphic(Graphic& graphic, const Context& context);
-  void Append(Graphic& graphic, const Context& context, DrawPass pass, const Material* material);
-  DrawBatch& BatchFor(Texture2D* texture, const Material* material, DrawPass pass,
+  void Append(Graphic& graphic, const Context& context, DrawPass pass, Material* material);
+  DrawBatch& BatchFor(Texture2D* texture, Material* material, DrawPass pass,
                       const Context& context);
   bool MaterialsChanged() const;
 
@@ -53,6 +53,8 @@ class UIRenderer {
   std::vector<std::pair<Ref<Material>, uint64_t>> materials_;
   // Graphics already told that their shader is missing.
   std::unordered_set<uint64_t> reported_;
+  // The highlight pass's polygon being clipped, and the clipper's output.
+  std::vector<MeshVertex> polygon_;
   std::vector<MeshVertex> scratch_;
 };
 

@@ -22,19 +22,30 @@ struct FieldRef {
   bool operator==(const FieldRef&) const = default;
 };
 
+// The parsed form of a component's fields (engine/content/JsonFields.h), kept by descriptions
+// read from files so that instantiating them again does not parse again.
+struct ParsedFields;
+
 // A component as a scene or template file describes it: its registered type name, its
-// authored fields as JSON object text ("{}" when none) and the references found in them.
+// authored fields as JSON object text ("{}" when none), the references found in them, for a
+// behaviour whether it starts enabled, and the parsed fields (null: parsed from `fields` when
+// needed, as for descriptions built in code).
 struct ComponentDescription {
   std::string type;
   std::string fields = "{}";
   std::vector<FieldRef> refs = {};
+  bool enabled = true;
+  std::shared_ptr<const ParsedFields> parsed = {};
 };
 
-// Local position, rotation and scale of an object as authored.
+// Local position, rotation and scale of an object as authored. `rect` holds the rect values
+// of a RectTransform as a JSON object of fields (RectTransform::DescribeFields); empty for a
+// plain transform.
 struct TransformDescription {
   Vector3 position;
   Quaternion rotation;
   Vector3 scale = Vector3::One();
+  std::string rect = {};
   bool operator==(const TransformDescription&) const = default;
 };
 

@@ -66,6 +66,13 @@ bool ReadFloats(const Value& v, float* out, rapidjson::SizeType count) {
   return true;
 }
 
+std::string Serialised(const Value& v) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  v.Accept(writer);
+  return {buffer.GetString(), buffer.GetSize()};
+}
+
 TransformDescription ReadTransform(const Value& v, std::string_view origin,
                                    const std::string& where) {
   if (!v.IsObject()) Fail(origin, where, "\"transform\" must be a JSON object");
@@ -88,6 +95,10 @@ TransformDescription ReadTransform(const Value& v, std::string_view origin,
     if (!ReadFloats(s->value, f, 3)) Fail(origin, where, "\"scale\" must be [x, y, z]");
     t.scale = {f[0], f[1], f[2]};
   }
+  if (const auto r = v.FindMember("rect"); r != v.MemberEnd()) {
+    if (!r->value.IsObject()) Fail(origin, where, "\"rect\" must be a JSON object");
+    t.rect = Serialised(r->value);
+  }
   return t;
 }
 
@@ -97,14 +108,18 @@ ComponentDescription ReadComponent(const Value& c, std::string_view origin,
   const Value* type = StringMember(c, "type");
   if (type == nullptr) Fail(origin, here, "a component needs a string \"type\"");
   ComponentDescription component{std::string(Text(*type)), "{}", {}};
+  if (const auto enabled = c.FindMember("enabled"); enabled != c.MemberEnd()) {
+    if (!enabled->value.IsBool()) Fail(origin, here, "\"enabled\" must be true or false");
+    component.enabled = enabled->value.GetBool();
+  }
   if (const auto fields = c.FindMember("fields"); fields != c.MemberEnd()) {
     if (!fields->value.IsObject()) Fail(origin, here, "\"fields\" must be a JSON object");
     CollectRefs(fields->value, "", 0, component.refs,
                 [&](const std::string& why) { Fail(origin, here, why); });
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    fields->value.Accept(writer);
-    component.fields.assign(buffer.GetString(), buffer.GetSize());
+    component.fields = Serialised(fields->value);
+    auto parsed = std::make_shared<ParsedFields>();
+    parsed->doc.CopyFrom(fields->value, parsed->doc.GetAllocator());
+    component.parsed = std::move(parsed);
   }
   return component;
 }
@@ -229,6 +244,10 @@ void WriteObject(const ObjectDescription& object,
     WriteFloats(w, {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w});
     w.Key("scale");
     WriteFloats(w, {t.scale.x, t.scale.y, t.scale.z});
+    if (!t.rect.empty()) {
+      w.Key("rect");
+      w.RawValue(t.rect.c_str(), t.rect.size(), rapidjson::kObjectType);
+    }
     w.EndObject();
   }
   w.Key("components");
@@ -237,6 +256,10 @@ void WriteObject(const ObjectDescription& object,
     w.StartObject();
     w.Key("type");
     w.String(c.type.c_str(), static_cast<rapidjson::SizeType>(c.type.size()));
+    if (!c.enabled) {
+      w.Key("enabled");
+      w.Bool(false);
+    }
     w.Key("fields");
     w.RawValue(c.fields.c_str(), c.fields.size(), rapidjson::kObjectType);
     w.EndObject();

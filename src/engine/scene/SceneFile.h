@@ -13,7 +13,11 @@ class FieldResolver;
 // Reading and writing scene and template files: readable JSON of the form
 //   {"format": 1, "objects": [{"name": "Main", "active": true,
 //     "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
+//     (a RectTransform adds "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+//      "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}; "position" then gives z only when
+//      "anchoredPosition" is there)
 //     "components": [{"type": "Main", "fields": {}}], "children": [...]}]}
+// (a component may add "enabled": false: a behaviour that starts disabled)
 // A template file holds exactly one object in "objects". Authored fields may hold references:
 // {"$ref": "Panel/Icon"} to an object of the tree, with "component": "Image" to a component of
 // it, and {"$asset": "Assets/..."} to an asset by project path. In a template, object paths

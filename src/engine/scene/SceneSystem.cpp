@@ -4,12 +4,17 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/content/JsonFields.h"
+
 #include "engine/console/Console.h"
 #include "engine/content/AssetSystem.h"
 #include "engine/content/FieldReader.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/player/Player.h"
+#include "engine/scene/ObjectCopier.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -80,7 +85,9 @@ class TreeBuilder final : public FieldResolver {
 
   GameObject* Build(const ObjectDescription& d, Transform* parent, bool worldPositionStays,
                     const std::string& path) {
-    GameObject* object = GameObject::Create(d.name);
+    const bool rect = !d.transform.rect.empty();
+    GameObject* object = GameObject::Create(
+        d.name, rect ? GameObject::TransformKind::Rect : GameObject::TransformKind::Plain);
     object->SetActive(false);
     if (path == d.name) tops_.push_back(object);  // a top: destroyed if the build fails
     Transform* t = object->GetTransform();
@@ -88,6 +95,8 @@ class TreeBuilder final : public FieldResolver {
     t->SetLocalPosition(d.transform.position);
     t->SetLocalRotation(d.transform.rotation);
     t->SetLocalScale(d.transform.scale);
+    // Before the children, whose rectangles are placed in this one.
+    if (rect) ApplyRect(d.transform.rect, *t, path);
     if (parent != nullptr && worldPositionStays) t->SetParent(parent, true);
     for (const ComponentDescription& c : d.components) {
       Component* component = TypeRegistry::Add(c.type, *object);
@@ -95,6 +104,7 @@ class TreeBuilder final : public FieldResolver {
         throw SceneFileError(std::string(origin_) + ": object '" + path +
                              "': unknown component type '" + c.type + "'");
       }
+      if (!c.enabled) Disable(*component, c.type, path);
       pending_.push_back({component, &c, path});
     }
     for (const ObjectDescription& child : d.children) {
@@ -104,25 +114,43 @@ class TreeBuilder final : public FieldResolver {
     return object;
   }
 
+  void Disable(Component& component, const std::string& type, const std::string& path) const {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (behaviour == nullptr) {
+      throw SceneFileError(std::string(origin_) + ": object '" + path + "': component '" + type +
+                           "' has no enabled flag");
+    }
+    behaviour->SetEnabled(false);
+  }
+
+  void ApplyRect(const std::string& json, Transform& t, const std::string& path) const {
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    const FieldReader fields(&doc, *this,
+                             std::string(origin_) + ": object '" + path + "': transform rect");
+    RectTransform::RectFields().Read(static_cast<Component*>(&t), fields);
+  }
+
   void ApplyFields() {
     for (const Pending& p : pending_) {
       const std::string& type = p.description->type;
-      if (const TypeRegistry::FieldsReader* reader = TypeRegistry::Reader(type)) {
-        rapidjson::Document doc;
-        doc.Parse(p.description->fields.c_str(), p.description->fields.size());
-        const FieldReader fields(
-            &doc, *this,
-            std::string(origin_) + ": object '" + p.path + "': component '" + type + "'");
-        (*reader)(*p.component, fields);
-        continue;
+      const TypeRegistry::Type* registered = TypeRegistry::Find(type);
+      const std::string where =
+          std::string(origin_) + ": object '" + p.path + "': component '" + type + "'";
+      if (registered == nullptr || registered->fields.Empty()) {
+        if (p.description->fields == "{}") continue;
+        throw SceneFileError(where + " has no authored fields");
       }
-      if (p.description->fields == "{}") continue;
-      const TypeRegistry::FieldLoader* loader = TypeRegistry::Loader(type);
-      if (loader == nullptr) {
-        throw SceneFileError(std::string(origin_) + ": object '" + p.path + "': component '" +
-                             type + "' has no authored fields");
+      rapidjson::Document parsedHere;
+      const rapidjson::Value* json = nullptr;
+      if (p.description->parsed) {
+        json = &p.description->parsed->doc;
+      } else {
+        parsedHere.Parse(p.description->fields.c_str(), p.description->fields.size());
+        json = &parsedHere;
       }
-      (*loader)(*p.component, p.description->fields);
+      // The registered type made the component, so it is that type.
+      registered->fields.Read(p.component, FieldReader(json, *this, where));
     }
   }
 
@@ -199,18 +227,43 @@ void SceneSystem::Activate(const SceneDescription& description) {
   }
 }
 
-GameObject* SceneSystem::Instantiate(const ObjectDescription& description, Transform* parent,
-                                     std::string_view origin, const InstantiateOptions& options) {
+class SceneSystem::DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+SceneSystem::DepthGuard SceneSystem::EnterInstantiate(std::string_view origin) {
   if (instantiateDepth_ >= kMaxInstantiateDepth) {
     throw SceneFileError(
         std::string(origin) +
         ": instantiations nested too deeply (does a template instantiate itself?)");
   }
-  ++instantiateDepth_;
-  struct DepthGuard {
-    int& depth;
-    ~DepthGuard() { --depth; }
-  } guard{instantiateDepth_};
+  return DepthGuard(instantiateDepth_);
+}
+
+GameObject* SceneSystem::Instantiate(const GameObject& original, Transform* parent,
+                                     bool worldPositionStays) {
+  const DepthGuard guard = EnterInstantiate("copy of '" + original.Name() + "'");
+  return ObjectCopier().Copy(original, parent, worldPositionStays);
+}
+
+Component* SceneSystem::Instantiate(const Component& original, Transform* parent,
+                                    bool worldPositionStays) {
+  const DepthGuard guard = EnterInstantiate("copy of '" + original.ObjectName() + "'");
+  ObjectCopier copier;
+  copier.Copy(*original.GetGameObject(), parent, worldPositionStays);
+  return copier.Map(const_cast<Component*>(&original));
+}
+
+GameObject* SceneSystem::Instantiate(const ObjectDescription& description, Transform* parent,
+                                     std::string_view origin, const InstantiateOptions& options) {
+  const DepthGuard guard = EnterInstantiate(origin);
   const FieldResolver& assets = options.assets ? *options.assets : Player::Current()->Assets();
   TreeBuilder builder(origin, assets, false);
   GameObject* top = nullptr;

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Component;
 class FieldResolver;
 class GameObject;
 class Transform;
@@ -76,6 +77,14 @@ class SceneSystem {
   // reference that does not resolve); a half-built copy is destroyed.
   GameObject* Instantiate(const ObjectDescription& description, Transform* parent,
                           std::string_view origin, const InstantiateOptions& options = {});
+  // A live copy of an existing object and its subtree, fields and references included
+  // (ObjectCopier); with a parent, worldPositionStays keeps the original's world placement.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                          bool worldPositionStays = false);
+  // A live copy of the component's object; returns the copy's counterpart of the component
+  // (null when the component's type is not registered, so it was not copied).
+  Component* Instantiate(const Component& original, Transform* parent = nullptr,
+                         bool worldPositionStays = false);
 
   // Every loaded scene, the kept scene last.
   std::vector<Scene*> LoadedScenes();
@@ -91,6 +100,9 @@ class SceneSystem {
   };
 
   std::optional<SceneDescription> Describe(const std::string& name) const;
+  // Counts one level of nested instantiation for the caller's scope; throws past the limit.
+  class DepthGuard;
+  [[nodiscard]] DepthGuard EnterInstantiate(std::string_view origin);
   void Activate(const SceneDescription& scene);
   void UnloadAll();
 

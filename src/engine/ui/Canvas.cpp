@@ -12,6 +12,7 @@
 #include "engine/player/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace {
@@ -74,6 +75,13 @@ void Canvas::SetScaleFactor(float factor) {
   if (factor == scaleFactor_) return;
   scaleFactor_ = factor;
   ChangeStamp::Bump();
+  if (!IsActiveAndEnabled()) return;
+  FitToScreen();
+  // Texts render their glyphs at the size they show at.
+  std::vector<Graphic*> graphics;
+  CollectGraphics(graphics);
+  for (Graphic* g : graphics)
+    g->SetVerticesDirty();
 }
 
 RectTransform* Canvas::GetRectTransform() const {
@@ -154,6 +162,32 @@ void Canvas::FitToScreen() {
     rect->SetPosition(position);
 }
 
+namespace {
+
+void Collect(const Transform& t, const Canvas& owner, std::vector<Graphic*>& out) {
+  const GameObject& object = *t.GetGameObject();
+  if (!object.ActiveInHierarchy()) return;
+  Graphic* graphic = nullptr;
+  for (Component* c : object.Components()) {
+    if (const auto* nested = dynamic_cast<const Canvas*>(c);
+        nested != nullptr && nested != &owner && nested->IsActiveAndEnabled() &&
+        nested->OverrideSorting()) {
+      return;
+    }
+    if (auto* g = dynamic_cast<Graphic*>(c); g && graphic == nullptr && g->IsActiveAndEnabled())
+      graphic = g;
+  }
+  if (graphic != nullptr) out.push_back(graphic);
+  for (const Transform* child : t.Children())
+    Collect(*child, owner, out);
+}
+
+}  // namespace
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
+  if (IsActiveAndEnabled()) Collect(*GetTransform(), *this, out);
+}
+
 const std::vector<Canvas*>& Canvas::ActiveCanvases() {
   Order& order = DrawOrder();
   const std::vector<Canvas*>& live = LiveCanvases();
@@ -193,20 +227,12 @@ void Canvas::OnDisable() {
   ChangeStamp::Bump();
 }
 
-void Canvas::RegisterType() {
-  TypeRegistry::RegisterFields<Canvas>(&Canvas::LoadFields);
-}
-
-void Canvas::LoadFields(Canvas& canvas, const FieldReader& fields) {
-  const int mode = fields.Int("renderMode", 0);
-  if (mode < 0 || mode > 2)
-    throw std::invalid_argument(fields.Origin() + ": Canvas renderMode must be 0, 1 or 2");
-  canvas.SetRenderMode(static_cast<RenderMode>(mode));
-  if (fields.Has("worldCamera")) canvas.SetWorldCamera(fields.ComponentRef<Camera>("worldCamera"));
-  canvas.SetSortingOrder(fields.Int("sortingOrder", 0));
-  canvas.SetOverrideSorting(fields.Bool("overrideSorting", false));
-  canvas.SetPlaneDistance(fields.Float("planeDistance", 100));
-  if (fields.Has("enabled")) canvas.SetEnabled(fields.Bool("enabled", true));
+void Canvas::DescribeFields(Fields<Canvas>& f) {
+  f.Add("renderMode", &Canvas::GetRenderMode, &Canvas::SetRenderMode)
+      .Add("worldCamera", &Canvas::WorldCamera, &Canvas::SetWorldCamera)
+      .Add("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder)
+      .Add("overrideSorting", &Canvas::OverrideSorting, &Canvas::SetOverrideSorting)
+      .Add("planeDistance", &Canvas::PlaneDistance, &Canvas::SetPlaneDistance);
 }
 
 }  // namespace engine

@@ -2,12 +2,13 @@
 #include <vector>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 #include "engine/object/Ref.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
 
-class FieldReader;
+class Graphic;
 class RectTransform;
 
 // How a root canvas is placed. Overlay: over everything, its units are screen pixels divided by
@@ -48,14 +49,18 @@ class Canvas final : public Behaviour {
   // Run each frame before drawing; writes nothing when nothing changed.
   void FitToScreen();
 
+  // The live graphics this canvas draws, in drawing order (depth first in hierarchy order; a
+  // nested canvas that sorts by itself is left out with its subtree). Appends to `out`. The
+  // event system's raycaster walks this list back to front.
+  void CollectGraphics(std::vector<Graphic*>& out) const;
+
   // The live canvases that draw by themselves, in drawing order: by sorting order, then by
   // hierarchy order (scene roots in order, depth first). Later ones draw over earlier ones.
   static const std::vector<Canvas*>& ActiveCanvases();
   // The nearest live canvas at or above a transform, or null.
   static Canvas* Of(const Transform& transform);
 
-  static void RegisterType();
-  static void LoadFields(Canvas& canvas, const FieldReader& fields);
+  static void DescribeFields(Fields<Canvas>& f);
 
  protected:
   void Awake() override;

@@ -76,15 +76,12 @@ void CanvasGroup::OnDisable() {
   ChangeStamp::Bump();
 }
 
-void CanvasGroup::RegisterType() {
-  TypeRegistry::RegisterFields<CanvasGroup>(&CanvasGroup::LoadFields);
-}
-
-void CanvasGroup::LoadFields(CanvasGroup& group, const FieldReader& fields) {
-  group.SetAlpha(fields.Float("alpha", 1));
-  group.SetInteractable(fields.Bool("interactable", true));
-  group.SetBlocksRaycasts(fields.Bool("blocksRaycasts", true));
-  group.SetIgnoreParentGroups(fields.Bool("ignoreParentGroups", false));
+void CanvasGroup::DescribeFields(Fields<CanvasGroup>& f) {
+  f.Add("alpha", &CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
+      .Add("interactable", &CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
+      .Add("blocksRaycasts", &CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+      .Add("ignoreParentGroups", &CanvasGroup::IgnoreParentGroups,
+           &CanvasGroup::SetIgnoreParentGroups);
 }
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
 
-class FieldReader;
 class Transform;
 
 // Fades and guards a subtree: its alpha multiplies the alpha of every graphic below it (and of
@@ -26,8 +26,7 @@ class CanvasGroup final : public Behaviour {
   static bool InteractableAt(const Transform& transform);
   static bool BlocksRaycastsAt(const Transform& transform);
 
-  static void RegisterType();
-  static void LoadFields(CanvasGroup& group, const FieldReader& fields);
+  static void DescribeFields(Fields<CanvasGroup>& f);
 
  protected:
   void OnEnable() override;

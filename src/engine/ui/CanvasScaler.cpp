@@ -6,7 +6,9 @@
 
 #include "engine/content/FieldReader.h"
 #include "engine/object/ChangeStamp.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -46,22 +48,19 @@ float CanvasScaler::ComputeScaleFactor(int width, int height) const {
 void CanvasScaler::OnEnable() {
   ChangeStamp::Bump();
 }
+// Without its scaler a canvas is drawn at one pixel a unit again.
 void CanvasScaler::OnDisable() {
+  if (auto* canvas = GetGameObject()->GetComponent<Canvas>()) canvas->SetScaleFactor(1);
   ChangeStamp::Bump();
 }
 
-void CanvasScaler::RegisterType() {
-  TypeRegistry::RegisterFields<CanvasScaler>(&CanvasScaler::LoadFields);
-}
-
-void CanvasScaler::LoadFields(CanvasScaler& scaler, const FieldReader& fields) {
-  const int mode = fields.Int("uiScaleMode", 0);
-  if (mode != 0 && mode != 1)
-    throw std::invalid_argument(fields.Origin() + ": CanvasScaler uiScaleMode must be 0 or 1");
-  scaler.SetUiScaleMode(static_cast<ScaleMode>(mode));
-  scaler.SetScaleFactor(fields.Float("scaleFactor", 1));
-  scaler.SetReferenceResolution(fields.Vector2Value("referenceResolution", {720, 1280}));
-  scaler.SetMatchWidthOrHeight(fields.Float("matchWidthOrHeight", 0));
+void CanvasScaler::DescribeFields(Fields<CanvasScaler>& f) {
+  f.Add("uiScaleMode", &CanvasScaler::UiScaleMode, &CanvasScaler::SetUiScaleMode)
+      .Add("scaleFactor", &CanvasScaler::ScaleFactor, &CanvasScaler::SetScaleFactor)
+      .Add("referenceResolution", &CanvasScaler::ReferenceResolution,
+           &CanvasScaler::SetReferenceResolution)
+      .Add("matchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight,
+           &CanvasScaler::SetMatchWidthOrHeight);
 }
 
 }  // namespace engine

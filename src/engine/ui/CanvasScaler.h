@@ -1,10 +1,9 @@
 #pragma once
 #include "engine/math/Vector2.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 
 namespace engine {
-
-class FieldReader;
 
 // Sets the scale factor of the canvas on its object. Constant pixel size: a fixed factor.
 // Scale with screen size: the screen compared with a reference resolution, matching its width
@@ -30,8 +29,7 @@ class CanvasScaler final : public Behaviour {
   // The canvas scale factor for a screen of width × height pixels.
   float ComputeScaleFactor(int width, int height) const;
 
-  static void RegisterType();
-  static void LoadFields(CanvasScaler& scaler, const FieldReader& fields);
+  static void DescribeFields(Fields<CanvasScaler>& f);
 
  protected:
   void OnEnable() override;

@@ -101,16 +101,14 @@ void Graphic::OnDisable() {
   ChangeStamp::Bump();
 }
 
-void Graphic::LoadGraphicFields(Graphic& graphic, const FieldReader& fields) {
-  graphic.SetColor(fields.ColorValue("color", Color::White()));
-  graphic.SetRaycastTarget(fields.Bool("raycastTarget", true));
-  if (fields.Has("material"))
-    graphic.SetMaterial(fields.AssetRefOf<Material>("material", "Material"));
-  if (fields.Has("enabled")) graphic.SetEnabled(fields.Bool("enabled", true));
+void Graphic::DescribeFields(Fields<Graphic>& f) {
+  f.Add("color", &Graphic::GetColor, &Graphic::SetColor)
+      .Add("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget)
+      .Add("material", &Graphic::GetMaterial, &Graphic::SetMaterial);
 }
 
-void EmptyGraphic::RegisterType() {
-  TypeRegistry::RegisterFields<EmptyGraphic>(&Graphic::LoadGraphicFields);
+void EmptyGraphic::DescribeFields(Fields<EmptyGraphic>& f) {
+  f.Include<Graphic>();
 }
 
 }  // namespace engine

@@ -7,13 +7,13 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Fields.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
 class Camera;
 class Canvas;
-class FieldReader;
 class RectTransform;
 class Texture2D;
 
@@ -64,7 +64,7 @@ class Graphic : public Behaviour {
   // Engine internals: the renderer records the drawing order here.
   void SetDepth(int depth) { depth_ = depth; }
 
-  static void LoadGraphicFields(Graphic& graphic, const FieldReader& fields);
+  static void DescribeFields(Fields<Graphic>& f);
 
  protected:
   Graphic() = default;
@@ -90,7 +90,7 @@ class Graphic : public Behaviour {
 // A graphic that draws nothing: an invisible area that still takes the pointer.
 class EmptyGraphic final : public Graphic {
  public:
-  static void RegisterType();
+  static void DescribeFields(Fields<EmptyGraphic>& f);
 };
 
 }  // namespace engine

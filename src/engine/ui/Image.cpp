@@ -307,25 +307,16 @@ void Image::Filled(Mesh& mesh, Rect rect, Color32 color) const {
   }
 }
 
-void Image::RegisterType() {
-  TypeRegistry::RegisterFields<Image>(&Image::LoadFields);
-}
-
-void Image::LoadFields(Image& image, const FieldReader& fields) {
-  LoadGraphicFields(image, fields);
-  if (fields.Has("sprite")) image.SetSprite(fields.AssetRefOf<Sprite>("sprite", "Sprite"));
-  const int type = fields.Int("type", 0);
-  const int method = fields.Int("fillMethod", 4);
-  if (type < 0 || type > 3 || method < 0 || method > 4) {
-    throw std::invalid_argument(fields.Origin() + ": Image type must be 0..3 and fillMethod 0..4");
-  }
-  image.SetType(static_cast<Type>(type));
-  image.SetFillMethod(static_cast<FillMethod>(method));
-  image.SetFillOrigin(fields.Int("fillOrigin", 0));
-  image.SetFillAmount(fields.Float("fillAmount", 1));
-  image.SetFillClockwise(fields.Bool("fillClockwise", true));
-  image.SetFillCenter(fields.Bool("fillCenter", true));
-  image.SetPreserveAspect(fields.Bool("preserveAspect", false));
+void Image::DescribeFields(Fields<Image>& f) {
+  f.Include<Graphic>()
+      .Add("sprite", &Image::sprite, &Image::SetSprite)
+      .Add("type", &Image::GetType, &Image::SetType)
+      .Add("fillMethod", &Image::GetFillMethod, &Image::SetFillMethod)
+      .Add("fillOrigin", &Image::FillOrigin, &Image::SetFillOrigin)
+      .Add("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+      .Add("fillClockwise", &Image::FillClockwise, &Image::SetFillClockwise)
+      .Add("fillCenter", &Image::FillCenter, &Image::SetFillCenter)
+      .Add("preserveAspect", &Image::PreserveAspect, &Image::SetPreserveAspect);
 }
 
 }  // namespace engine

@@ -2,11 +2,10 @@
 #include "engine/content/Asset.h"
 #include "engine/content/Sprite.h"
 #include "engine/math/Color.h"
+#include "engine/object/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
-
-class FieldReader;
 
 // A graphic drawn from a sprite, tinted by its colour; without a sprite, a rectangle of its
 // colour. It holds its sprite, so the sprite stays loaded while the image lives.
@@ -56,8 +55,7 @@ class Image : public Graphic {
 
   Texture2D* MainTexture() const;
 
-  static void RegisterType();
-  static void LoadFields(Image& image, const FieldReader& fields);
+  static void DescribeFields(Fields<Image>& f);
 
  protected:
   void OnPopulateMesh(Mesh& mesh, Rect rect) override;

@@ -11,16 +11,8 @@ void Mask::SetShowMaskGraphic(bool show) {
   ChangeStamp::Bump();
 }
 
-void Mask::RegisterType() {
-  TypeRegistry::RegisterFields<Mask>(&Mask::LoadFields);
-}
-
-void Mask::LoadFields(Mask& mask, const FieldReader& fields) {
-  mask.SetShowMaskGraphic(fields.Bool("showMaskGraphic", true));
-}
-
-void RectMask::RegisterType() {
-  TypeRegistry::RegisterFields<RectMask>([](RectMask&, const FieldReader&) {});
+void Mask::DescribeFields(Fields<Mask>& f) {
+  f.Add("showMaskGraphic", &Mask::ShowMaskGraphic, &Mask::SetShowMaskGraphic);
 }
 
 }  // namespace engine

@@ -57,15 +57,10 @@ void RawImage::OnPopulateMesh(Mesh& mesh, Rect rect) {
   mesh.AddRect(rect, uvRect_, Color32::From(GetColor()));
 }
 
-void RawImage::RegisterType() {
-  TypeRegistry::RegisterFields<RawImage>(&RawImage::LoadFields);
-}
-
-void RawImage::LoadFields(RawImage& image, const FieldReader& fields) {
-  LoadGraphicFields(image, fields);
-  if (fields.Has("texture")) image.SetTexture(fields.AssetRefOf<Texture2D>("texture", "Texture2D"));
-  const Vector4 uv = fields.Vector4Value("uvRect", {0, 0, 1, 1});
-  image.SetUvRect({uv.x, uv.y, uv.z, uv.w});
+void RawImage::DescribeFields(Fields<RawImage>& f) {
+  f.Include<Graphic>()
+      .Add("texture", &RawImage::GetTexture, &RawImage::SetTexture)
+      .Add("uvRect", &RawImage::UvRect, &RawImage::SetUvRect);
 }
 
 }  // namespace engine

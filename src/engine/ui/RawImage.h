@@ -2,11 +2,10 @@
 #include "engine/content/Asset.h"
 #include "engine/content/Texture2D.h"
 #include "engine/math/Rect.h"
+#include "engine/object/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
-
-class FieldReader;
 
 // A graphic drawn from a whole texture (or the part uvRect selects), tinted by its colour.
 // With the material "Unlit/Unlit_YUV" it draws the three planes the material holds
@@ -27,8 +26,7 @@ class RawImage final : public Graphic {
   // textures with the chroma planes each half the luma size (rounded up).
   void SetYuvPlanes(Texture2D* y, Texture2D* u, Texture2D* v);
 
-  static void RegisterType();
-  static void LoadFields(RawImage& image, const FieldReader& fields);
+  static void DescribeFields(Fields<RawImage>& f);
 
  protected:
   void OnPopulateMesh(Mesh& mesh, Rect rect) override;

@@ -11,6 +11,7 @@
 #include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/render/text/FontCache.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 namespace {
@@ -80,14 +81,19 @@ void Text::SetVerticalOverflow(VerticalWrapMode mode) {
 // Lays the code points out in lines no wider than wrapWidth; returns the widest line. With
 // `placed`, records each drawn glyph relative to the rectangle's top-left corner.
 float Text::MeasureLines(float wrapWidth, int* lineCount, std::vector<Placed>* placed, Rect rect) {
+  // Glyphs are rendered at the size they take on the screen and drawn back at 1/scale units,
+  // so that a scaled canvas shows sharp text.
+  const float scale = PixelScale();
+  const int pixels = PixelSize(scale);
+  const float k = static_cast<float>(fontSize_) / static_cast<float>(pixels);
   Font* font = font_.Get() != nullptr ? font_.Get() : Font::Default();
-  GlyphAtlas* primary = font != nullptr ? FontCache::Instance().Atlas(*font, fontSize_) : nullptr;
+  GlyphAtlas* primary = font != nullptr ? FontCache::Instance().Atlas(*font, pixels) : nullptr;
   *lineCount = 0;
   if (primary == nullptr) return 0;
   Font* fallbackFont = Font::Fallback();
   GlyphAtlas* fallback =
-      fallbackFont != nullptr ? FontCache::Instance().Atlas(*fallbackFont, fontSize_) : nullptr;
-  const float lineHeight = primary->LineHeight() * lineSpacing_;
+      fallbackFont != nullptr ? FontCache::Instance().Atlas(*fallbackFont, pixels) : nullptr;
+  const float lineHeight = primary->LineHeight() * k * lineSpacing_;
 
   struct LineGlyph {
     Glyph glyph;
@@ -118,8 +124,13 @@ float Text::MeasureLines(float wrapWidth, int* lineCount, std::vector<Placed>* p
     GlyphAtlas* atlas = (primary->Provides(cp) || fallback == nullptr || !fallback->Provides(cp))
                             ? primary
                             : fallback;
-    const Glyph* glyph = atlas->Find(cp);
-    if (glyph == nullptr) continue;
+    const Glyph* found = atlas->Find(cp);
+    if (found == nullptr) continue;
+    Glyph scaled = *found;
+    scaled.advance *= k;
+    scaled.width *= k;
+    scaled.height *= k;
+    const Glyph* glyph = &scaled;
     if (x + glyph->advance > wrapWidth && !line.empty() && cp != ' ') {
       // Break after the last space, or before the last character that allows it.
       size_t cut = line.size();
@@ -174,6 +185,17 @@ float Text::MeasureLines(float wrapWidth, int* lineCount, std::vector<Placed>* p
   return widest;
 }
 
+float Text::PixelScale() const {
+  const Canvas* canvas = GetCanvas();
+  const Canvas* root = canvas != nullptr ? canvas->RootCanvas() : nullptr;
+  return root != nullptr ? root->ScaleFactor() : 1.0f;
+}
+
+int Text::PixelSize(float scale) const {
+  return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize_) * scale)),
+                    FontCache::kMinSize, FontCache::kMaxSize);
+}
+
 void Text::Layout(Rect rect) {
   Key key{text_,
           font_.Get() != nullptr ? font_->Serial() : 0,
@@ -183,7 +205,8 @@ void Text::Layout(Rect rect) {
           lineSpacing_,
           static_cast<int>(alignment_),
           static_cast<int>(horizontal_),
-          static_cast<int>(vertical_)};
+          static_cast<int>(vertical_),
+          PixelSize(PixelScale())};
   // Glyph pages belong to a Player: a layout whose pages are gone is made again.
   const bool pagesAlive = std::all_of(placed_.begin(), placed_.end(),
                                       [](const Placed& p) { return !p.glyph.page.IsNull(); });
@@ -235,7 +258,8 @@ float Text::PreferredHeight() {
   if (codepoints_.size() > kMaxCharacters) return 0;
   laidOut_ = false;
   Font* font = font_.Get() != nullptr ? font_.Get() : Font::Default();
-  GlyphAtlas* atlas = font != nullptr ? FontCache::Instance().Atlas(*font, fontSize_) : nullptr;
+  const int pixels = PixelSize(PixelScale());
+  GlyphAtlas* atlas = font != nullptr ? FontCache::Instance().Atlas(*font, pixels) : nullptr;
   if (atlas == nullptr) return 0;
   const VerticalWrapMode saved = vertical_;
   vertical_ = VerticalWrapMode::Overflow;
@@ -244,7 +268,8 @@ float Text::PreferredHeight() {
       horizontal_ == HorizontalWrapMode::Wrap ? r.width : std::numeric_limits<float>::max(), &lines,
       nullptr, r);
   vertical_ = saved;
-  return atlas->LineHeight() * lineSpacing_ * static_cast<float>(lines);
+  return atlas->LineHeight() * static_cast<float>(fontSize_) / static_cast<float>(pixels) *
+         lineSpacing_ * static_cast<float>(lines);
 }
 
 int Text::LineCount() {
@@ -253,26 +278,14 @@ int Text::LineCount() {
   return lines_;
 }
 
-void Text::RegisterType() {
-  TypeRegistry::RegisterFields<Text>(&Text::LoadFields);
-}
-
-void Text::LoadFields(Text& text, const FieldReader& fields) {
-  LoadGraphicFields(text, fields);
-  text.SetText(fields.String("text"));
-  text.SetFontSize(fields.Int("fontSize", 14));
-  const int alignment = fields.Int("alignment", 0);
-  const int horizontal = fields.Int("horizontalOverflow", 0);
-  const int vertical = fields.Int("verticalOverflow", 0);
-  if (alignment < 0 || alignment > 8 || horizontal < 0 || horizontal > 1 || vertical < 0 ||
-      vertical > 1) {
-    throw std::invalid_argument(fields.Origin() +
-                                ": Text alignment must be 0..8 and the overflows 0 or 1");
-  }
-  text.SetAlignment(static_cast<TextAnchor>(alignment));
-  text.SetHorizontalOverflow(static_cast<HorizontalWrapMode>(horizontal));
-  text.SetVerticalOverflow(static_cast<VerticalWrapMode>(vertical));
-  text.SetLineSpacing(fields.Float("lineSpacing", 1));
+void Text::DescribeFields(Fields<Text>& f) {
+  f.Include<Graphic>()
+      .Add("text", &Text::GetText, &Text::SetText)
+      .Add("fontSize", &Text::FontSize, &Text::SetFontSize)
+      .Add("alignment", &Text::Alignment, &Text::SetAlignment)
+      .Add("lineSpacing", &Text::LineSpacing, &Text::SetLineSpacing)
+      .Add("horizontalOverflow", &Text::HorizontalOverflow, &Text::SetHorizontalOverflow)
+      .Add("verticalOverflow", &Text::VerticalOverflow, &Text::SetVerticalOverflow);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "engine/object/Fields.h"
 
 #include "engine/content/Asset.h"
 #include "engine/content/Font.h"
@@ -9,8 +10,6 @@
 #include "engine/ui/Graphic.h"
 
 namespace engine {
-
-class FieldReader;
 
 // Where text sits in its rectangle: rows upper, middle, lower; columns left, centre, right.
 enum class TextAnchor {
@@ -63,8 +62,7 @@ class Text final : public Graphic {
   // Lines of the current layout (after wrapping and truncation).
   int LineCount();
 
-  static void RegisterType();
-  static void LoadFields(Text& text, const FieldReader& fields);
+  static void DescribeFields(Fields<Text>& f);
 
  protected:
   void OnPopulateMesh(Mesh& mesh, Rect rect) override;
@@ -80,9 +78,13 @@ class Text final : public Graphic {
     int size = 0;
     float width = 0, height = 0, spacing = 0;
     int alignment = 0, horizontal = 0, vertical = 0;
+    int pixels = 0;
     bool operator==(const Key&) const = default;
   };
   void Layout(Rect rect);
+  // Screen pixels per unit of the text's canvas, and the glyph size drawn at that scale.
+  float PixelScale() const;
+  int PixelSize(float scale) const;
   float MeasureLines(float wrapWidth, int* lines, std::vector<Placed>* placed, Rect rect);
 
   std::string text_;

@@ -1,5 +1,6 @@
 #include "engine/ui/UITypes.h"
 
+#include "engine/object/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,21 +9,22 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
 
 void RegisterUITypes() {
-  Camera::RegisterType();
-  Canvas::RegisterType();
-  CanvasScaler::RegisterType();
-  CanvasGroup::RegisterType();
-  EmptyGraphic::RegisterType();
-  Image::RegisterType();
-  RawImage::RegisterType();
-  Text::RegisterType();
-  Mask::RegisterType();
-  RectMask::RegisterType();
+  TypeRegistry::Register<Camera>();
+  TypeRegistry::Register<Canvas>();
+  TypeRegistry::Register<CanvasScaler>();
+  TypeRegistry::Register<CanvasGroup>();
+  TypeRegistry::Register<EmptyGraphic>();
+  TypeRegistry::Register<Image>();
+  TypeRegistry::Register<RawImage>();
+  TypeRegistry::Register<Text>();
+  TypeRegistry::Register<Mask>();
+  TypeRegistry::Register<RectMask>();
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/content/Sprite.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
@@ -28,6 +29,10 @@ class Linker : public Behaviour {
   std::string label;
   GameObject* awakeTarget = nullptr;
   void Awake() override { awakeTarget = target.Get(); }
+  static void DescribeFields(Fields<Linker>& f) {
+    f.Add("target", &Linker::target).Add("peer", &Linker::peer).Add("icon", &Linker::icon);
+    f.Add("label", &Linker::label);
+  }
 };
 
 // A component that instantiates a template while it wakes.
@@ -39,16 +44,15 @@ class Spawner : public Behaviour {
   }
 };
 
+// A component without an enabled flag.
+class Tag : public Component {};
+
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TypeRegistry::RegisterFields<Linker>([](Linker& l, const FieldReader& f) {
-      l.target = f.Object("target");
-      l.peer = f.ComponentOf("peer");
-      l.icon = AssetRef<Sprite>(f.AssetRefOf<Sprite>("icon", "Sprite"));
-      l.label = f.String("label");
-    });
+    TypeRegistry::Register<Linker>();
     TypeRegistry::Register<Spawner>();
+    TypeRegistry::Register<Tag>();
     Spawner::spawn = nullptr;
     auto icons = std::make_unique<MemoryBundleSource>();
     icons->Add({"gold.png", "Texture2D", "Assets/UI/gold.png"},
@@ -183,6 +187,72 @@ TEST_F(TemplateTest, TemplateFilesRoundTrip) {
   ASSERT_EQ(back.components.size(), 1u);
   EXPECT_EQ(back.components[0].refs, t->Root().components[0].refs);
   EXPECT_EQ(back.children[0].children[0].active, false);
+}
+
+constexpr const char* kRects = R"({"objects": [{"name": "Window",
+  "transform": {"rect": {"sizeDelta": [400, 300]}},
+  "children": [{"name": "Title", "transform": {"position": [0, 0, -2], "scale": [2, 2, 1],
+    "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+             "anchoredPosition": [0, -10], "sizeDelta": [-20, 40]}}},
+    {"name": "Plain"}]}]})";
+
+TEST_F(TemplateTest, RectTransformsFromFilesAndBack) {
+  Template* t = Parse(kRects);
+  GameObject* window = t->Instantiate();
+  RectTransform* title = window->GetTransform()->Find("Title")->GetGameObject()->GetRectTransform();
+  ASSERT_NE(window->GetRectTransform(), nullptr);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(window->GetTransform()->Find("Plain")->GetGameObject()->GetRectTransform(), nullptr);
+  EXPECT_EQ(window->GetRectTransform()->SizeDelta(), Vector2(400, 300));
+  EXPECT_EQ(window->GetRectTransform()->Pivot(), Vector2(0.5f, 0.5f));  // the default
+  EXPECT_EQ(title->AnchorMin(), Vector2(0, 1));
+  EXPECT_EQ(title->AnchorMax(), Vector2(1, 1));
+  EXPECT_EQ(title->Pivot(), Vector2(0.5f, 1));
+  EXPECT_EQ(title->AnchoredPosition(), Vector2(0, -10));
+  EXPECT_EQ(title->SizeDelta(), Vector2(-20, 40));
+  EXPECT_EQ(title->LocalPosition(), Vector3(0, 140, -2));  // the window's top edge, 10 below
+  EXPECT_EQ(title->LocalScale(), Vector3(2, 2, 1));
+  EXPECT_EQ(title->GetRect().width, 380);
+
+  const ObjectDescription back =
+      SceneFile::ParseTemplate(SceneFile::WriteTemplate(t->Root()), "again");
+  EXPECT_EQ(back.children[0].transform, t->Root().children[0].transform);
+  EXPECT_TRUE(back.children[1].transform.rect.empty());
+
+  const struct {
+    std::string rect;
+    std::string mentions;
+  } bad[] = {
+      {"5", "\"rect\" must be a JSON object"},
+      {R"({"pivot": [1]})", "object 'Box': transform rect: field 'pivot': expected [x, y]"},
+  };
+  for (const auto& c : bad) {
+    try {
+      Parse(R"({"objects": [{"name": "Box", "transform": {"rect": )" + c.rect + "}}]}")
+          ->Instantiate();
+      ADD_FAILURE() << "accepted " << c.rect;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(GameObject::Find("Box"), nullptr);
+  }
+}
+
+TEST_F(TemplateTest, ABehaviourCanStartDisabled) {
+  const auto one = [this](const std::string& component) {
+    return Parse(R"({"objects": [{"name": "Off", "components": [)" + component + "]}]}");
+  };
+  Template* t = one(R"({"type": "Linker", "enabled": false}, {"type": "Spawner"})");
+  GameObject* copy = t->Instantiate();
+  EXPECT_FALSE(copy->GetComponent<Linker>()->Enabled());
+  EXPECT_TRUE(copy->GetComponent<Spawner>()->Enabled());
+  const ObjectDescription back =
+      SceneFile::ParseTemplate(SceneFile::WriteTemplate(t->Root()), "again");
+  EXPECT_FALSE(back.components[0].enabled);
+  EXPECT_TRUE(back.components[1].enabled);
+  EXPECT_THROW(one(R"({"type": "Linker", "enabled": 0})"), SceneFileError);
+  EXPECT_THROW(one(R"({"type": "Tag", "enabled": false})")->Instantiate(), SceneFileError);
+  EXPECT_EQ(GameObject::Find("Off"), copy);  // the failed copy left nothing behind
 }
 
 TEST_F(TemplateTest, SceneReferencesStartAtARootName) {

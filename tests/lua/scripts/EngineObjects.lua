@@ -69,6 +69,58 @@ function T.ComponentsByName()
   assert(go:GetComponent('Transform') == go.transform)
 end
 
+function T.FindAndSearchesBelowAnObject()
+  local root = Engine.GameObject.New('Searched')
+  local panel = Engine.GameObject.New('Panel')
+  local button = Engine.GameObject.New('Button')
+  local hidden = Engine.GameObject.New('Hidden')
+  panel.transform:SetParent(root.transform)
+  button.transform:SetParent(panel.transform)
+  hidden.transform:SetParent(panel.transform)
+  hidden:SetActive(false)
+  local a = root:AddComponent('LuaCSCoroutine')
+  local b = button:AddComponent('LuaCSCoroutine')
+  local c = hidden:AddComponent('LuaCSCoroutine')
+  -- Find walks names below the transform, inactive children included.
+  assert(root.transform:Find('Panel/Button') == button.transform)
+  assert(root.transform:Find('Panel/Hidden') == hidden.transform)
+  assert(root.transform:Find('Panel/Nobody') == nil and root.transform:Find('Button') == nil)
+  for _, case in ipairs({
+    {found = root:GetComponentsInChildren('LuaCSCoroutine'), expect = {a, b}},
+    {found = root:GetComponentsInChildren('LuaCSCoroutine', true), expect = {a, b, c}},
+    {found = panel.transform:GetComponentsInChildren('LuaCSCoroutine', true), expect = {b, c}},
+    {found = root:GetComponentsInChildren('Transform'), expect = {root.transform, panel.transform, button.transform}},
+    {found = root:GetComponentsInChildren('Nothing', true), expect = {}},
+  }) do
+    assert(#case.found == #case.expect, #case.found)
+    for i, want in ipairs(case.expect) do assert(case.found[i] == want, i) end
+  end
+  assert(panel:GetComponentInChildren('LuaCSCoroutine') == b)
+  assert(hidden:GetComponentInChildren('LuaCSCoroutine') == nil)
+  assert(hidden:GetComponentInChildren('LuaCSCoroutine', true) == c)
+  -- FindObjectOfType looks at active objects of the loaded scenes only.
+  local only = Engine.GameObject.New('OnlyOne'):AddComponent('SpriteSet')
+  assert(Engine.Object.FindObjectOfType('SpriteSet') == only)
+  only.gameObject:SetActive(false)
+  assert(Engine.Object.FindObjectOfType('SpriteSet') == nil)
+end
+
+function T.EulerAnglesInDegrees()
+  local parent = Engine.GameObject.New('Turned parent').transform
+  local t = Engine.GameObject.New('Turned').transform
+  t:SetParent(parent, false)
+  parent.eulerAngles = Vector3.New(0, 90, 0)
+  t.localEulerAngles = Vector3.New(0, 45, 0)
+  local function near(a, b) return (a - b).magnitude < 1e-3 end
+  assert(near(parent.eulerAngles, Vector3.New(0, 90, 0)), tostring(parent.eulerAngles))
+  assert(near(t.localEulerAngles, Vector3.New(0, 45, 0)), tostring(t.localEulerAngles))
+  assert(near(t.eulerAngles, Vector3.New(0, 135, 0)), tostring(t.eulerAngles))
+  assert(t.localRotation == Quaternion.Euler(0, 45, 0))
+  t.eulerAngles = Vector3.New(30, 0, 0)
+  assert(near(t.eulerAngles, Vector3.New(30, 0, 0)) and t.rotation == Quaternion.Euler(30, 0, 0))
+  assert(near(t.localEulerAngles, (Quaternion.Inverse(parent.rotation) * t.rotation).eulerAngles))
+end
+
 function T.DestroyIsDeferredAndLeavesNullProxies()
   local go = Engine.GameObject.New('Doomed')
   local t = go.transform
@@ -97,6 +149,9 @@ function T.InstantiateCopiesTheTree()
   assert(copy:GetComponent('LuaCSCoroutine') ~= nil)
   local under = Engine.Object.Instantiate(child, original.transform)
   assert(under.transform.parent == original.transform)
+  original.transform.position = Vector3.New(5, 0, 0)
+  local kept = Engine.Object.Instantiate(child, original.transform, true)
+  assert(kept.transform.parent == original.transform and kept.transform.position == child.transform.position)
 end
 
 function T.InstantiateOfAComponentGivesTheCopysComponent()
@@ -189,8 +244,13 @@ function T.RectTransformValues()
   for _, name in ipairs({'Transform', 'RectTransform'}) do
     assert(rt.gameObject:GetComponent(name) == rt, name)
   end
-  local ok, err = pcall(Engine.Object.Instantiate, rt.gameObject)
-  assert(not ok and err:find("cannot copy 'panel'"), err)
+  rt.pivot = Vector2.New(0, 1)
+  local holder = Engine.GameObject.New('holder', 'RectTransform').transform
+  local copy = Engine.Object.Instantiate(rt.gameObject, holder, false).transform
+  assert(copy ~= rt and copy.parent == holder)
+  for _, field in ipairs({'anchorMin', 'anchorMax', 'pivot', 'sizeDelta', 'anchoredPosition'}) do
+    assert(copy[field] == rt[field], field)
+  end
 end
 
 function T.BuiltinModulesAndLuaJitLibraries()

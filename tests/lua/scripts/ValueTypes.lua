@@ -49,6 +49,29 @@ function T.QuaternionEulerAndRotation()
   assert(Quaternion.AngleAxis(90, Vector3.up) == q)
 end
 
+function T.PropertiesReadAsFields()
+  for _, case in ipairs({
+    {v = Vector2.New(3, 4), unit = Vector2.New(0.6, 0.8)},
+    {v = Vector3.New(0, 3, 4), unit = Vector3.New(0, 0.6, 0.8)},
+    {v = Vector4.New(0, 0, 3, 4), unit = Vector4.New(0, 0, 0.6, 0.8)},
+  }) do
+    local v = case.v
+    assert(near(v.magnitude, 5) and near(v.sqrMagnitude, 25), tostring(v))
+    assert(v.normalized == case.unit and v.magnitude == v:Magnitude(), tostring(v))
+    assert(v.x ~= nil and v.nothing == nil and v.Dot ~= nil)  -- fields, absent keys, methods
+    assert(near(v.magnitude, 5), 'reading a property leaves the value as it was')
+  end
+  assert(Vector3.zero.normalized == Vector3.zero)
+  local q = Quaternion.New(0, 0, 0, 2)
+  assert(q.normalized == Quaternion.identity)
+  -- Quaternion.Euler and back, degrees 0..360, for angles away from the poles.
+  for _, e in ipairs({Vector3.New(10, 20, 30), Vector3.New(350, 185, 5), Vector3.New(0, 0, 0)}) do
+    local back = Quaternion.Euler(e).eulerAngles
+    assert(near(back.x, e.x, 1e-3) and near(back.y, e.y, 1e-3) and near(back.z, e.z, 1e-3),
+           tostring(e) .. ' -> ' .. tostring(back))
+  end
+end
+
 function T.ColorBoundsRect()
   assert(Color.Lerp(Color.black, Color.white, 0.5) == Color.New(0.5, 0.5, 0.5, 1))
   assert(Color.red * 0.5 == Color.New(0.5, 0, 0, 0.5))

@@ -101,6 +101,25 @@ function suite.d_sets()
   eq(set.objs[2].obj, panel, 'an entry naming the root')
   set:printAllKeys()
   eq(icon:GetComponent('Image').sprite, gold, 'the template shows the sprite')
+
+  -- A live copy keeps every field; references into the tree point into the copy.
+  icon:GetComponent('Image').color = Color.New(1, 0, 0, 0.5)
+  icon:SetActive(false)
+  local copy = Engine.Object.Instantiate(panel)
+  local copyIcon = copy.transform:Find('Icon').gameObject
+  local copySet = copy:GetComponent('GameObjectSet')
+  assert(copy ~= panel and copyIcon ~= icon, 'a new tree')
+  eq(copySet:getGameObject('icon'), copyIcon, "an entry names the copy's object")
+  eq(copySet.objs[2].obj, copy, "an entry names the copy's root")
+  eq(copySet.objs[3].key, 'b', 'the keys')
+  eq(copyIcon.activeSelf, false, 'an inactive child stays inactive')
+  eq(icon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the template')
+  eq(copyIcon.transform.sizeDelta, Vector2.New(32, 32), 'the rect transform of the copy')
+  eq(copyIcon:GetComponent('Image').sprite, gold, 'the sprite')
+  eq(copyIcon:GetComponent('Image').color, Color.New(1, 0, 0, 0.5), 'the colour')
+  local again = Engine.Object.Instantiate(copySet)  -- a component: the copy's counterpart
+  eq(again:getGameObject('icon'), again.transform:Find('Icon').gameObject, 'a copy of a copy')
+  eq(set:getGameObject('icon'), icon, 'the original is untouched')
 end
 
 function suite.e_bundleLifetime()

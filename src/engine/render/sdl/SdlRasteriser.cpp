@@ -54,6 +54,8 @@ SDL_Texture* SdlRasteriser::Upload(Entry& entry, const Texture2D& texture, bool 
       return nullptr;
     }
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    // Sprites are drawn at other sizes than their pixels: filtered where the renderer can.
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     entry.width = w;
     entry.height = h;
   }
@@ -134,7 +136,10 @@ void SdlRasteriser::Draw(const DrawList& list, Color clear) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b),
                          channel(clear.a));
+  // Clearing with blending on would blend every pixel of the frame; untextured triangles need it.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   bool clipped = false;
   for (const DrawBatch& batch : list.batches) {
     const bool textured = batch.texture.Serial() != 0 || batch.pass == DrawPass::Yuv;

@@ -31,7 +31,6 @@ void SurfaceOutput::Resize(int width, int height) {
   renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (renderer_ == nullptr)
     throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   rasteriser_ = std::make_unique<SdlRasteriser>(renderer_);
 }
 

@@ -3,16 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace engine {
 
+// SDL falls back to its "offscreen" driver when no display server answers: a window there is
+// shown to nobody, so it does not count as a display.
 bool WindowOutput::DisplayAvailable() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool any = SDL_GetNumVideoDisplays() > 0;
-  if (!any) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return any;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                    std::strcmp(driver, "dummy") != 0 && SDL_GetNumVideoDisplays() > 0;
+  if (!real) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return real;
 }
 
 void WindowOutput::FitToDisplay(int& width, int& height) {
@@ -36,7 +40,6 @@ WindowOutput::WindowOutput(const std::string& title, int width, int height) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   rasteriser_ = std::make_unique<SdlRasteriser>(renderer_);
 }
 

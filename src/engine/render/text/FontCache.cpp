@@ -20,7 +20,8 @@ GlyphAtlas* FontCache::Atlas(const Font& font, int pixelSize) {
     atlases_.erase(it);
   }
   std::erase_if(atlases_, [](const auto& e) { return e.second.font.IsNull(); });
-  Entry entry{const_cast<Font*>(&font), std::make_unique<GlyphAtlas>(font.Bytes(), size)};
+  Entry entry{const_cast<Font*>(&font),
+              std::make_unique<GlyphAtlas>(font.Bytes(), size, font.Name())};
   GlyphAtlas* atlas = entry.atlas.get();
   atlases_.emplace(key, std::move(entry));
   return atlas->Valid() ? atlas : nullptr;

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-GlyphAtlas::GlyphAtlas(std::shared_ptr<const std::vector<uint8_t>> bytes, int pixelSize)
+GlyphAtlas::GlyphAtlas(std::shared_ptr<const std::vector<uint8_t>> bytes, int pixelSize,
+                       const std::string& name)
     : bytes_(std::move(bytes)) {
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
     Console::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
@@ -20,7 +21,8 @@ GlyphAtlas::GlyphAtlas(std::shared_ptr<const std::vector<uint8_t>> bytes, int pi
   SDL_RWops* rw = SDL_RWFromConstMem(bytes_->data(), static_cast<int>(bytes_->size()));
   font_ = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (font_ == nullptr) {
-    Console::LogError(std::string("cannot read a font: ") + TTF_GetError());
+    Console::LogError("cannot read a font from '" + name +
+                      "' (texts in it draw nothing): " + TTF_GetError());
     return;
   }
   lineHeight_ = static_cast<float>(TTF_FontLineSkip(font_));

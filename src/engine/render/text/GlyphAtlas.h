@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +30,9 @@ class GlyphAtlas {
   static constexpr int kMaxPages = 8;
 
   // `bytes` stays alive as long as the atlas (the font reads it lazily).
-  GlyphAtlas(std::shared_ptr<const std::vector<uint8_t>> bytes, int pixelSize);
+  // `name` says which font an error is about.
+  GlyphAtlas(std::shared_ptr<const std::vector<uint8_t>> bytes, int pixelSize,
+             const std::string& name);
   ~GlyphAtlas();
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
