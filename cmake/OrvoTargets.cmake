@@ -102,3 +102,44 @@ macro(orvo_subsystem_dirs out)
     endif()
   endforeach()
 endmacro()
+
+# orvo_link_check(<library>): links the whole static library into a throwaway shared object
+# that may leave nothing undefined, so that a call into a library it does not declare (an
+# include that runs up a layer) fails the build. Skipped under sanitizers and for fuzzing,
+# whose runtimes leave their own symbols for the program to supply.
+function(orvo_link_check library)
+  if(ORVO_SANITIZE OR ORVO_BUILD_FUZZ)
+    return()
+  endif()
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${library}_link_check.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Link check of ${library}: see orvo_link_check.\n")
+  endif()
+  add_library(${library}_link_check SHARED ${stub})
+  target_link_libraries(${library}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  target_link_options(${library}_link_check PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# orvo_framework_library(<folder> DEPS <lib>... [PRIVATE <lib>...]): the static library
+# orvo_<folder> from src/<folder>/**.cpp (the composition root's files left out), linking DEPS
+# publicly and PRIVATE privately; appended to ORVO_FRAMEWORK_LIBS. A folder without sources is
+# skipped, and so are the libraries of DEPS that do not exist.
+function(orvo_framework_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  list(REMOVE_ITEM sources ${ORVO_ROOT_SOURCES})
+  if(NOT sources)
+    return()
+  endif()
+  set(target orvo_${folder})
+  add_library(${target} STATIC ${sources})
+  orvo_target_defaults(${target})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      target_link_libraries(${target} PUBLIC ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARG_PRIVATE})
+  orvo_link_check(${target})
+  set(ORVO_FRAMEWORK_LIBS ${ORVO_FRAMEWORK_LIBS} ${target} PARENT_SCOPE)
+endfunction()

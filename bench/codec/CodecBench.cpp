@@ -1,8 +1,11 @@
 // The packet cipher against the limits of the machine: enciphering is serial (three dependent
-// byte operations per byte at best), deciphering is not and is held against memcpy.
+// byte operations per byte at best), deciphering is not and is held against a vector copy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "net/OVCipher.h"
@@ -57,11 +60,27 @@ void DecodeSubject(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k64k));
 }
 
+// The machine's copy speed by a plain SSE2 loop (the width the decipher uses), not memcpy:
+// glibc picks memcpy's method at run time from the CPU's flags, and on a machine that reports
+// fast `rep movsb` it takes that path, which for 64 KiB runs at 2.6 GB/s on these VMs against
+// 44 GB/s for a vector loop. With memcpy the ratio measured the CPU flags (0.34 here, 15.1
+// where memcpy took the vector path), not the cipher.
+void CopyBlocks(uint8_t* to, const uint8_t* from, size_t size) {
+#if defined(__SSE2__)
+  for (size_t i = 0; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), block);
+  }
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+
 void DecodeBaseline(benchmark::State& state) {
   const std::vector<uint8_t> from = Bytes();
   std::vector<uint8_t> to(k64k);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), k64k);
+    CopyBlocks(to.data(), from.data(), k64k);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }

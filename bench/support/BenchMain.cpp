@@ -4,6 +4,7 @@
 // Benchmarks are named "<family>.<name>/subject" and "<family>.<name>/baseline". Both runs are
 // compared on real time per iteration, or on the user counter "metric" when both set it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -19,6 +20,8 @@ struct Sample {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only for a terminal: a reporter passed in does not read --benchmark_color.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -38,7 +41,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double den = useMetric ? baseline->second.metric : baseline->second.time;
       if (den > 0) std::printf("RATIO %s %.3f\n", name.c_str(), num / den);
     }
-    for (const auto& [name, value] : values_) std::printf("VALUE %s %g\n", name.c_str(), value);
+    for (const auto& [name, value] : values_)
+      std::printf("VALUE %s %g\n", name.c_str(), value);
     std::fflush(stdout);
   }
 

@@ -42,8 +42,9 @@ void SetObjectName(Object& o, const std::string& name) {
 double InstanceId(Object& o) {
   return static_cast<double>(o.InstanceId());
 }
-void Destroy(Object* o) {
-  Object::Destroy(o);
+// A dead object may be destroyed again: it is ignored.
+void Destroy(engine::Ref<Object> o) {
+  Object::Destroy(o.Get());
 }
 
 // A copy of the object (of a component: of its object, returning the copy's matching

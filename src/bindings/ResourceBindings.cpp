@@ -1,5 +1,6 @@
 // Script-facing classes of the resources subsystem and the engine's asset types.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,13 +138,35 @@ std::string TypeNameOf(const lua::LuaTable& type, const char* operation) {
   }
   return name.substr(dot + 1);
 }
-std::shared_ptr<Orvo::RefObject> LoadPrefabOfClass(const std::string& path,
-                                                   const lua::LuaTable& type) {
-  return Orvo::ResourceManager::LoadPrefab(path, TypeNameOf(type, "LoadPrefab"));
+// Every loader takes an absent path (nil) as it takes a missing asset: it returns absent, here
+// without searching anything.
+using Path = std::optional<std::string>;
+std::shared_ptr<Orvo::TimeObject> LoadAssetBundle(const Path& bundleName, bool withDepends) {
+  return bundleName ? Orvo::ResourceManager::LoadAssetBundle(*bundleName, withDepends) : nullptr;
 }
-void LoadPrefabAsyncOfClass(const std::string& path, const lua::LuaTable& type,
+std::shared_ptr<Orvo::RefObject> LoadPrefab(const Path& path, const std::string& type) {
+  return path ? Orvo::ResourceManager::LoadPrefab(*path, type) : nullptr;
+}
+std::shared_ptr<Orvo::RefObject> LoadPrefabOfClass(const Path& path, const lua::LuaTable& type) {
+  const std::string name = TypeNameOf(type, "LoadPrefab");
+  return path ? Orvo::ResourceManager::LoadPrefab(*path, name) : nullptr;
+}
+engine::DataAsset* LoadAsset(const Path& assetPath) {
+  return assetPath ? Orvo::ResourceManager::LoadAsset(*assetPath) : nullptr;
+}
+engine::Sprite* LoadSprite(const Path& path) {
+  return path ? Orvo::ResourceManager::LoadSprite(*path) : nullptr;
+}
+engine::AudioClip* LoadAudio(const Path& name) {
+  return Orvo::ResourceManager::LoadAudio(name.value_or(""));
+}
+void LoadPrefabAsync(const Path& path, const std::string& type,
+                     Callback<std::shared_ptr<Orvo::RefObject>> callback) {
+  Orvo::ResourceManager::LoadPrefabAsync(path.value_or(""), type, std::move(callback));
+}
+void LoadPrefabAsyncOfClass(const Path& path, const lua::LuaTable& type,
                             Callback<std::shared_ptr<Orvo::RefObject>> callback) {
-  Orvo::ResourceManager::LoadPrefabAsync(path, TypeNameOf(type, "LoadPrefabAsync"),
+  Orvo::ResourceManager::LoadPrefabAsync(path.value_or(""), TypeNameOf(type, "LoadPrefabAsync"),
                                          std::move(callback));
 }
 
@@ -215,12 +238,12 @@ void BindResources(lua::LuaState& state) {
   // Bundle holders reach scripts only as results of LoadAssetBundle.
   Class<TimeObject>(state, "Orvo.TimeObject");
   Class<ResourceManager>(state, "Orvo.ResourceManager")
-      .Static<&ResourceManager::LoadAssetBundle>("LoadAssetBundle")
-      .Static<&ResourceManager::LoadPrefab, &LoadPrefabOfClass>("LoadPrefab")
-      .Static<&ResourceManager::LoadAsset>("LoadAsset")
-      .Static<&ResourceManager::LoadSprite>("LoadSprite")
-      .Static<&ResourceManager::LoadAudio>("LoadAudio")
-      .Static<&ResourceManager::LoadPrefabAsync, &LoadPrefabAsyncOfClass>("LoadPrefabAsync")
+      .Static<&LoadAssetBundle>("LoadAssetBundle")
+      .Static<&LoadPrefab, &LoadPrefabOfClass>("LoadPrefab")
+      .Static<&LoadAsset>("LoadAsset")
+      .Static<&LoadSprite>("LoadSprite")
+      .Static<&LoadAudio>("LoadAudio")
+      .Static<&LoadPrefabAsync, &LoadPrefabAsyncOfClass>("LoadPrefabAsync")
       .Method<&ResourceManager::checkVersion>("checkVersion");
   Class<ObjectPoolManager>(state, "Orvo.ObjectPoolManager")
       .Base<engine::Behaviour>()

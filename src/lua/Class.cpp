@@ -100,8 +100,9 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 }
 
 // Lua source of the shim for a shape (see FlatShape): value arguments are passed as their
-// fields, a value result is packed into a new table of its type. Arguments of the wrong kind go
-// to the C function unchanged, which then raises its invalid-arguments error.
+// fields, a value result is packed into a new table of its type. Arguments of the wrong kind,
+// and a call with one argument too many, go to the C function unchanged, which then raises its
+// invalid-arguments error as every bound function does.
 std::string ShimSource(const std::string& shape) {
   const size_t colon = shape.find(':');
   const std::string params = shape.substr(1, colon - 1);
@@ -125,6 +126,8 @@ std::string ShimSource(const std::string& shape) {
     for (const char* field : FieldsOf(params[i]))
       flat.push_back(std::string(p).append(".").append(field));
   }
+  names.emplace_back("extra");
+  checks.emplace_back("extra == nil");
   std::string call;
   if (result >= '0' && result <= '6') {
     std::vector<std::string> locals;
@@ -146,12 +149,8 @@ std::string ShimSource(const std::string& shape) {
       "local cfn, m0, m1, m2, m3, m4, m5, m6 = ... local setmetatable, type = setmetatable, type "
       "return function(");
   source.append(Join(names, ", ")).append(") ");
-  if (checks.empty()) {
-    source.append(call);
-  } else {
-    source.append("if ").append(Join(checks, " and ")).append(" then ").append(call);
-    source.append(" end return cfn(").append(Join(names, ", ")).append(")");
-  }
+  source.append("if ").append(Join(checks, " and ")).append(" then ").append(call);
+  source.append(" end return cfn(").append(Join(names, ", ")).append(")");
   return source.append(" end");
 }
 
@@ -183,6 +182,8 @@ std::string PureShimSource(const std::string& shape) {
     for (const char* field : FieldsOf(params[i]))
       store(std::string(p).append(".").append(field));
   }
+  names.emplace_back("extra");
+  checks.emplace_back("extra == nil");
   std::string ret;
   if (result >= '0' && result <= '6') {
     std::vector<std::string> fields;
@@ -207,10 +208,10 @@ std::string PureShimSource(const std::string& shape) {
   source.append("local outb = ffi.new('double[4]') ");
   source.append("local setmetatable, type, error = setmetatable, type, error ");
   source.append("return function(").append(Join(names, ", ")).append(") ");
-  if (!checks.empty()) source.append("if ").append(Join(checks, " and ")).append(" then ");
+  source.append("if ").append(Join(checks, " and ")).append(" then ");
   source.append(Join(stores, " ")).append(" if fp(inb, outb) ~= 0 then error(lasterror(), 2) end ");
   source.append(ret);
-  if (!checks.empty()) source.append(" end return cfn(").append(Join(names, ", ")).append(")");
+  source.append(" end return cfn(").append(Join(names, ", ")).append(")");
   return source.append(" end");
 }
 

@@ -114,8 +114,22 @@ class Class {
     return *this;
   }
 
+  // A static operation. One whose crossings are all numbers and value types (at least one a
+  // value type) is called through LuaJIT's FFI, as PureStatic is, so that no table is made on
+  // the C side and the result need not be one; bind an operation that may call into scripts
+  // (whose callbacks must not run inside an FFI call) with ScriptStatic instead.
   template <auto... Fs>
   Class& Static(std::string_view name) {
+    if constexpr (sizeof...(Fs) == 1) {
+      constexpr auto F = (Fs, ...);
+      if constexpr (detail::kPureEligible<F>) return PureStatic<F>(name);
+    }
+    AddFunction<void, Fs...>(ClassRegistration::Slot::Static, name);
+    return *this;
+  }
+  // A static operation that may call into scripts: never through the FFI.
+  template <auto... Fs>
+  Class& ScriptStatic(std::string_view name) {
     AddFunction<void, Fs...>(ClassRegistration::Slot::Static, name);
     return *this;
   }

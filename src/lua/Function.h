@@ -81,8 +81,9 @@ constexpr int Width() {
 }
 
 // Converts the argument, clearing `ok` (and returning a default value) when it does not fit.
+// `arg` is the argument's number in errors (self not counted).
 template <class P, bool Flat>
-Bare<P> GetArg(lua_State* L, int index, bool& ok) {
+Bare<P> GetArg(lua_State* L, int index, [[maybe_unused]] int arg, bool& ok) {
   using T = Bare<P>;
   if constexpr (kStateParam<P>) {
     return L;
@@ -93,6 +94,9 @@ Bare<P> GetArg(lua_State* L, int index, bool& ok) {
       v.*F::kMembers[k] = Stack<float>::TryGet(L, index + static_cast<int>(k), ok);
     }
     return v;
+  } else if constexpr ((std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>) {
+    const lua_Number n = Stack<lua_Number>::TryGet(L, index, ok);
+    return ok ? Stack<T>::Convert(L, n, arg) : T{};
   } else if constexpr (HasTryGet<T>) {
     return Stack<T>::TryGet(L, index, ok);
   } else {
@@ -134,7 +138,8 @@ constexpr std::array<int, sizeof...(P)> Positions(std::index_sequence<I...>) {
 // How F receives self: not at all (static), as `this`, or as its first argument.
 enum class Pass { None, Member, Pointer, Reference };
 
-// Extra arguments beyond the parameters are accepted only when they are nil.
+// Extra arguments beyond the parameters are accepted only when they are nil (the value-type
+// shims refuse them the same way), so an argument in the wrong place is never silently lost.
 inline bool OnlyNilsFrom(lua_State* L, int index) {
   for (int top = lua_gettop(L); index <= top; ++index) {
     if (!lua_isnil(L, index)) return false;
@@ -149,7 +154,7 @@ int Execute(lua_State* L, Self* self, [[maybe_unused]] int first, std::index_seq
   [[maybe_unused]] constexpr auto pos = Positions<Flat, P...>(seq);
   if (!OnlyNilsFrom(L, first + LuaArity<Flat, P...>())) return -1;
   bool ok = true;
-  std::tuple<Bare<P>...> args{GetArg<P, Flat>(L, first + pos[I], ok)...};
+  std::tuple<Bare<P>...> args{GetArg<P, Flat>(L, first + pos[I], static_cast<int>(I) + 1, ok)...};
   if (!ok) return -1;
   if constexpr (std::is_base_of_v<engine::Object, Self>) {
     (Adopt(std::get<I>(args), self), ...);
@@ -347,6 +352,30 @@ template <auto F>
 int PureCall(const double* in, double* out) noexcept {
   return PureEntry<F>(in, out, std::type_identity<typename Traits<decltype(F)>::Params>{});
 }
+
+}  // namespace detail
+
+namespace detail {
+
+// A parameter or result a pure function can carry: a number (not bool) or a value type, by
+// value or const reference.
+template <class P>
+constexpr bool kPureValue = !kOutParam<P> && !kStateParam<P> && !std::is_same_v<Bare<P>, bool> &&
+                            (std::is_arithmetic_v<Bare<P>> || FlatValue<Bare<P>>);
+
+template <class R, class... P>
+constexpr bool PureSignature(std::type_identity<std::tuple<P...>>) {
+  const bool result = std::is_void_v<R> || kPureValue<R>;
+  const bool anyValue = ((FlatValue<Bare<P>>) || ... || false) || FlatValue<Bare<R>>;
+  return result && (kPureValue<P> && ...) && anyValue;
+}
+
+// A static operation whose every crossing is a number or a value type, at least one a value
+// type: it can be called through the FFI.
+template <auto F>
+constexpr bool kPureEligible =
+    !Shape<F, void>::kMethod && PureSignature<typename Traits<decltype(F)>::Result>(
+                                    std::type_identity<typename Traits<decltype(F)>::Params>{});
 
 }  // namespace detail
 

@@ -205,6 +205,8 @@ void LuaState::OpenRuntime() {
 
   NewProxyCache(L);
   registry_->proxyCache = luaL_ref(L, LUA_REGISTRYINDEX);
+  NewProxyCache(L);
+  registry_->sharedCache = luaL_ref(L, LUA_REGISTRYINDEX);
 
   lua_pushcfunction(L, &Print);
   lua_setglobal(L, "print");

@@ -1,4 +1,6 @@
 // Proxies of engine objects and bound instances, and the pushing of C++ values into scripts.
+#include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -41,7 +43,7 @@ void ThrowScriptError(lua_State* L, int top) {
   throw ScriptError(full.substr(0, at), full.substr(at + 1));
 }
 
-void RaiseInvalidArguments(lua_State* L) {
+std::string BoundName(lua_State* L) {
   // A function bound under a second name carries that name as its upvalue; the others are
   // plain C functions named through the registry's table.
   std::string name =
@@ -53,15 +55,36 @@ void RaiseInvalidArguments(lua_State* L) {
     const auto& names = RegistryOf(L).names;
     if (const auto it = names.find(fn); it != names.end()) name = it->second;
   }
-  lua_pushfstring(L, "invalid arguments to %s!", name.empty() ? "?" : name.c_str());
+  return name.empty() ? "?" : name;
+}
+
+void RaiseInvalidArguments(lua_State* L) {
+  const std::string name = BoundName(L);
+  lua_pushfstring(L, "invalid arguments to %s!", name.c_str());
   lua_error(L);
   __builtin_unreachable();
+}
+
+void RaiseBadInteger(lua_State* L, int arg, double n, int bits) {
+  // %.17g keeps every digit of a large value ("1099511627781", not "1.1e+12").
+  char number[64];
+  std::snprintf(number, sizeof number, "%.17g", std::isnan(n) ? std::fabs(n) : n);
+  const std::string reason = std::isfinite(n) ? std::string("is out of range for ") +
+                                                    (bits == 8 ? "an " : "a ") +
+                                                    std::to_string(bits) + "-bit integer"
+                                              : std::string("is not finite");
+  throw std::range_error("bad argument #" + std::to_string(arg) + " to " + BoundName(L) +
+                         " (number " + number + " " + reason + ")");
 }
 
 void RaiseDestroyed(lua_State* L, const ClassInfo& cls) {
   lua_pushfstring(L, "attempt to use a destroyed %s", cls.DisplayName());
   lua_error(L);
   __builtin_unreachable();
+}
+
+void ThrowDestroyed(const ClassInfo& cls) {
+  throw std::runtime_error(std::string("attempt to use a destroyed ") + cls.DisplayName());
 }
 
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticClass) {
@@ -137,6 +160,17 @@ void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls) {
 
 void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls) {
   Registry& registry = RegistryOf(L);
+  // One proxy per instance, as engine objects have, so that == and table keys work. While the
+  // cached proxy lives it owns the instance, so its address cannot be reused by another.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.sharedCache);
+  lua_pushlightuserdata(L, pointer);
+  lua_rawget(L, -2);
+  if (auto* cached = static_cast<SharedBox*>(lua_touserdata(L, -1));
+      cached != nullptr && cached->pointer == pointer && cached->cls->IsA(&cls)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
   void* memory = lua_newuserdata(L, sizeof(SharedBox));
   auto* box = new (memory) SharedBox{};
   box->magic = kBoxMagic;
@@ -145,6 +179,10 @@ void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const 
   box->pointer = pointer;
   box->owner = std::move(owner);
   SetClassMetatable(L, registry, cls);
+  lua_pushlightuserdata(L, pointer);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);  // cache[pointer] = proxy
+  lua_remove(L, -2);
 }
 
 void PushValue(lua_State* L, const ScriptValue& value) {

@@ -3,8 +3,10 @@
 // (it brings the Lua C API); framework and engine headers never do.
 #include <lua.hpp>
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +38,10 @@ inline constexpr int kTracebackSlot = 2;
 
 struct LuaState::Registry {
   LuaState* owner = nullptr;
-  int proxyCache = LUA_NOREF;  // weak-valued: object slot + 1 -> proxy
-  int traceback = LUA_NOREF;   // message handler for calls from C++
-  int caller = LUA_NOREF;      // the thread calls from C++ run on
+  int proxyCache = LUA_NOREF;   // weak-valued: object slot + 1 -> proxy
+  int sharedCache = LUA_NOREF;  // weak-valued: owned instance's address -> its one proxy
+  int traceback = LUA_NOREF;    // message handler for calls from C++
+  int caller = LUA_NOREF;       // the thread calls from C++ run on
   int valueMeta[7] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
   struct ClassSlot {
     int metatable = LUA_NOREF;
@@ -138,6 +141,10 @@ void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const 
 // "invalid arguments to <name>!" where <name> is the running bound operation's path.
 [[noreturn]] void RaiseInvalidArguments(lua_State* L);
 [[noreturn]] void RaiseDestroyed(lua_State* L, const ClassInfo& cls);
+// The same message as a std::runtime_error, for conversions that run inside a bound call.
+[[noreturn]] void ThrowDestroyed(const ClassInfo& cls);
+// "<name>" of the running bound operation ("Orvo.SavaManager.SaveInt"), "?" when unknown.
+std::string BoundName(lua_State* L);
 
 // A pointer of type T from a proxy box, null when the box holds another class or a destroyed
 // object. `destroyed` reports the second case.
@@ -191,24 +198,42 @@ struct Stack<bool> {
   static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
 };
 
+// A number for an integer parameter, truncated toward zero as C++ converts; a value that is not
+// finite or does not fit T raises "bad argument #<arg> to <operation> (...)".
+[[noreturn]] void RaiseBadInteger(lua_State* L, int arg, double n, int bits);
+template <class T>
+T CheckedInteger(lua_State* L, double n, int arg) {
+  static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+  using Limits = std::numeric_limits<T>;
+  const double whole = std::trunc(n);
+  // Both bounds are exact doubles: min is 0 or -2^k, max + 1 is 2^k.
+  if (!(whole >= static_cast<double>(Limits::min()) &&
+        whole < static_cast<double>(Limits::max()) + 1.0)) {
+    RaiseBadInteger(L, arg, n, Limits::digits + (Limits::is_signed ? 1 : 0));
+  }
+  return static_cast<T>(whole);
+}
+
+// Numbers follow Lua's rule: numbers, and strings that convert to one ("0" included).
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static bool Is(lua_State* L, int i) { return lua_isnumber(L, i) != 0; }
   // One API call on the common path: only a zero needs a second look.
   static T TryGet(lua_State* L, int i, bool& ok) {
     const lua_Number n = lua_tonumber(L, i);
-    if (n == 0 && lua_type(L, i) != LUA_TNUMBER) ok = false;
+    if (n == 0 && lua_isnumber(L, i) == 0) {
+      ok = false;
+      return T{};
+    }
+    return Convert(L, n, i);
+  }
+  static T Get(lua_State* L, int i) { return Convert(L, lua_tonumber(L, i), i); }
+  // `arg` names the argument in errors.
+  static T Convert(lua_State* L, lua_Number n, int arg) {
     if constexpr (std::is_integral_v<T>) {
-      return static_cast<T>(static_cast<int64_t>(n));
+      return CheckedInteger<T>(L, n, arg);
     } else {
       return static_cast<T>(n);
-    }
-  }
-  static T Get(lua_State* L, int i) {
-    if constexpr (std::is_integral_v<T>) {
-      return static_cast<T>(static_cast<int64_t>(lua_tonumber(L, i)));
-    } else {
-      return static_cast<T>(lua_tonumber(L, i));
     }
   }
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
@@ -216,9 +241,14 @@ struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
 
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
-  static T Get(lua_State* L, int i) {
-    return static_cast<T>(static_cast<int64_t>(lua_tonumber(L, i)));
+  using Number = Stack<std::underlying_type_t<T>>;
+  static bool Is(lua_State* L, int i) { return Number::Is(L, i); }
+  static T TryGet(lua_State* L, int i, bool& ok) {
+    return static_cast<T>(Number::TryGet(L, i, ok));
+  }
+  static T Get(lua_State* L, int i) { return static_cast<T>(Number::Get(L, i)); }
+  static T Convert(lua_State* L, lua_Number n, int arg) {
+    return static_cast<T>(Number::Convert(L, n, arg));
   }
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
@@ -343,15 +373,17 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
       ok = false;
       return nullptr;
     }
-    bool destroyed = false;
-    return FromBox<std::remove_cv_t<T>>(box, destroyed);
+    return Get(L, i);
   }
-  // Null for nil and for a destroyed object.
+  // Null for nil; a destroyed object raises "attempt to use a destroyed <Type>" (a C++
+  // exception, which the bound function's boundary turns into the Lua error).
   static T* Get(lua_State* L, int i) {
     BoxHeader* box = ToBox(L, i);
     if (box == nullptr) return nullptr;
     bool destroyed = false;
-    return FromBox<std::remove_cv_t<T>>(box, destroyed);
+    T* object = FromBox<std::remove_cv_t<T>>(box, destroyed);
+    if (destroyed) ThrowDestroyed(*box->cls);
+    return object;
   }
   static void Push(lua_State* L, T* v) {
     using U = std::remove_cv_t<T>;
@@ -367,10 +399,17 @@ struct Stack<T*, std::enable_if_t<std::is_class_v<T>>> {
   }
 };
 
+// A weak handle: the one parameter type that takes a destroyed object, as a null handle (for
+// operations where a dead object is meaningful, such as destroying it again).
 template <class T>
 struct Stack<engine::Ref<T>> {
   static bool Is(lua_State* L, int i) { return Stack<T*>::Is(L, i); }
-  static engine::Ref<T> Get(lua_State* L, int i) { return engine::Ref<T>(Stack<T*>::Get(L, i)); }
+  static engine::Ref<T> Get(lua_State* L, int i) {
+    BoxHeader* box = ToBox(L, i);
+    if (box == nullptr) return {};
+    bool destroyed = false;
+    return engine::Ref<T>(FromBox<std::remove_cv_t<T>>(box, destroyed));
+  }
   static void Push(lua_State* L, const engine::Ref<T>& v) { Stack<T*>::Push(L, v.Get()); }
 };
 

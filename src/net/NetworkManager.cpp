@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "core/ConfigManager.h"
 #include "net/OVBufferTool.h"
@@ -53,8 +55,12 @@ void NetworkManager::SetChecksum(int start, int mask) {
 }
 
 void NetworkManager::SetMaxPacketSize(int64_t size) {
-  const int64_t limit = std::numeric_limits<int32_t>::max();
-  OVEncoderDecoder::SetMaxPacketSize(static_cast<uint32_t>(std::clamp<int64_t>(size, 10, limit)));
+  if (size > int64_t{OVEncoderDecoder::kMaxPacketSizeLimit}) {
+    throw std::invalid_argument("SetMaxPacketSize: " + std::to_string(size) +
+                                " bytes is above the limit of " +
+                                std::to_string(OVEncoderDecoder::kMaxPacketSizeLimit));
+  }
+  OVEncoderDecoder::SetMaxPacketSize(static_cast<uint32_t>(std::max<int64_t>(size, 10)));
 }
 
 int NetworkManager::GetServerMode() {

@@ -58,7 +58,7 @@ void OVBufferTool::RecycleStream(std::unique_ptr<OVStreamBuffer> streamBuffer) {
   streamCount.fetch_add(1);
 }
 
-OVBytes OVBufferTool::GetBuffer(int bufferSize) {
+OVBytes OVBufferTool::GetBufferToOverwrite(int bufferSize) {
   if (bufferSize <= 0) throw std::invalid_argument("bufferSize must > 0!");
   {
     ArrayPool& pool = Arrays();
@@ -68,22 +68,28 @@ OVBytes OVBufferTool::GetBuffer(int bufferSize) {
       OVBytes array = std::move(found->second.back());
       found->second.pop_back();
       bufferCount.fetch_sub(1);
+      pooledBytes.fetch_sub(array.size());
       return array;
     }
   }
   return OVBytes(static_cast<size_t>(bufferSize), 0);
 }
 
+OVBytes OVBufferTool::GetBuffer(int bufferSize) {
+  OVBytes array = GetBufferToOverwrite(bufferSize);
+  std::fill(array.begin(), array.end(), uint8_t{0});
+  return array;
+}
+
 void OVBufferTool::RecycleBuffer(OVBytes&& buffer) {
   if (buffer.empty()) return;
-  if (bufferCount.load() > BUFFER_POOL_SIZE) {
-    OVBytes dropped = std::move(buffer);
-    return;
-  }
   OVBytes array = std::move(buffer);
-  std::fill(array.begin(), array.end(), uint8_t{0});
+  if (bufferCount.load() > BUFFER_POOL_SIZE) return;
   ArrayPool& pool = Arrays();
   const std::lock_guard guard(pool.lock);
+  // Under the lock, so concurrent returns cannot take the pool past its byte limit.
+  if (pooledBytes.load() + array.size() > poolByteLimit.load()) return;
+  pooledBytes.fetch_add(array.size());
   pool.byLength[static_cast<int>(array.size())].push_back(std::move(array));
   bufferCount.fetch_add(1);
 }

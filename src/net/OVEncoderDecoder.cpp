@@ -95,6 +95,11 @@ void OVEncoderDecoder::SetChecksum(uint16_t start, uint16_t mask) {
 }
 
 void OVEncoderDecoder::SetMaxPacketSize(uint32_t size) {
+  if (size > kMaxPacketSizeLimit) {
+    throw std::invalid_argument("SetMaxPacketSize: " + std::to_string(size) +
+                                " bytes is above the limit of " +
+                                std::to_string(kMaxPacketSizeLimit));
+  }
   maxPacketSize_.store(std::max<uint32_t>(size, 10));
 }
 

@@ -60,7 +60,10 @@ class OVEncoderDecoder {
   static uint16_t ChecksumStart() { return checksumStart_.load(); }
   static uint16_t ChecksumMask() { return checksumMask_.load(); }
   // The largest peeked packet length the receive side accepts (a larger one is a protocol
-  // error). Values below 10 are raised to 10.
+  // error). Values below 10 are raised to 10; values above kMaxPacketSizeLimit (where the
+  // receive buffer's int arithmetic would no longer hold a packet with its growth step) throw
+  // std::invalid_argument and change nothing.
+  static constexpr uint32_t kMaxPacketSizeLimit = 1u << 30;
   static void SetMaxPacketSize(uint32_t size);
   static uint32_t MaxPacketSize() { return maxPacketSize_.load(); }
 

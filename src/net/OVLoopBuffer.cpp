@@ -42,11 +42,16 @@ void OVLoopBuffer::EnsureWritableBytes(int len) {
   if (WritableSize() < len) MakeSpace(len);
 }
 
+void OVLoopBuffer::EnsureReceiveRoom(int chunk, int64_t want) {
+  const int64_t arrived = std::max(0, ReadableSize());
+  EnsureWritableBytes(static_cast<int>(std::max<int64_t>(chunk, std::min(want, arrived))));
+}
+
 void OVLoopBuffer::MakeSpace(int len) {
   // Indices left out of order by an earlier fault are clamped so that no copy leaves the array.
   const int readable = std::max(0, ReadableSize());
   const int writable = WritableSize();
-  if (readIndex_ + writable >= len) {
+  if (int64_t{readIndex_} + writable >= len) {
     if (readable > 0 && readIndex_ > 0) {
       std::memmove(buf_.data(), buf_.data() + readIndex_, static_cast<size_t>(readable));
     }
@@ -54,6 +59,11 @@ void OVLoopBuffer::MakeSpace(int len) {
     // The step ignores the free space already there: growth is always at least 128 KiB, so a
     // stream of receives grows the array rarely.
     const int step = std::max(len, Max_Grow_Size);
+    if (int64_t{size_} + step > kMaxSize) {
+      throw std::length_error("OVLoopBuffer cannot grow from " + std::to_string(size_) + " by " +
+                              std::to_string(step) + " bytes: the limit is " +
+                              std::to_string(kMaxSize));
+    }
     OVBytes grown(static_cast<size_t>(size_) + static_cast<size_t>(step), 0);
     if (writeIndex_ >= 1 && readable > 0) {
       std::memcpy(grown.data(), buf_.data() + readIndex_, static_cast<size_t>(readable));
@@ -101,7 +111,7 @@ void OVLoopBuffer::CheckRange(int count) const {
 }
 
 OVBytes OVLoopBuffer::ReadBytesUsePool(int count, bool /*Promise_U_Recycle_It*/) {
-  OVBytes out = OVBufferTool::GetBuffer(count);
+  OVBytes out = OVBufferTool::GetBufferToOverwrite(count);
   try {
     CheckRange(count);
   } catch (...) {

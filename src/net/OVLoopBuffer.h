@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -35,11 +36,19 @@ class OVLoopBuffer : public OVTypedReader<OVLoopBuffer> {
   // size - writeIndex; a negative result is logged and returned.
   int WritableSize() const;
 
+  // The largest array: indices are ints. Growth past it throws std::length_error.
+  static constexpr int64_t kMaxSize = INT32_MAX;
+
   // Makes room for `len` bytes behind the write index unless there is room already.
   void EnsureWritableBytes(int len);
+  // Room for the next receive while a packet of `want` more bytes is pending: `chunk` bytes,
+  // or up to as many bytes as are already here, so that the array grows with the bytes that
+  // actually arrive (doubling at most), never to a length a header merely claims.
+  void EnsureReceiveRoom(int chunk, int64_t want);
   // Moves the unread bytes to the front when the dead space in front and the space behind
   // suffice; otherwise grows the array by `len` (at least Max_Grow_Size). Both indices then
-  // describe the unread bytes from position 0.
+  // describe the unread bytes from position 0. Throws std::length_error (changing nothing)
+  // when the array would pass kMaxSize.
   void MakeSpace(int len);
 
   // After the caller put `len` bytes into Buf() at the old WriteIndex().

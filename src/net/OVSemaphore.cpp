@@ -4,7 +4,10 @@ namespace Orvo {
 
 void OVSemaphore::DecreaseResCount(int count) {
   std::unique_lock lock(resObj_);
-  available_.wait(lock, [&] { return resCount_.load() >= count; });
+  while (resCount_.load() < count) {
+    ++sleeps_;
+    available_.wait(lock);
+  }
   resCount_ -= count;
 }
 

@@ -22,8 +22,12 @@ class OVSemaphore {
   void IncreaseResCount(int count);
 
   int ResCount() const;
+  // How many times a waiter has gone to sleep (again, after a wake-up that found the count
+  // short): tests and diagnostics.
+  int SleepCount() const { return sleeps_.load(); }
 
  private:
+  std::atomic<int> sleeps_{0};
   // Changed only under the lock; read without it to test cheaply whether waiting is needed.
   std::atomic<int> resCount_{0};
   mutable std::mutex resObj_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace Orvo {
@@ -34,6 +35,7 @@ struct OVSocketEvent {
   int type = 0;
   int code = 0;
   std::string msg;
+  uint64_t afterPackets = 0;  // packets queued before it: Tick delivers those first
 };
 
 }  // namespace Orvo

@@ -164,7 +164,7 @@ OVBytes OVStreamBuffer::GetUsedBytes() const {
 }
 
 OVBytes OVStreamBuffer::GetUsedBytesFromPool(bool /*Promise_U_Recycle_It*/) const {
-  OVBytes out = OVBufferTool::GetBuffer(used_);
+  OVBytes out = OVBufferTool::GetBufferToOverwrite(used_);
   std::memcpy(out.data(), buf_.data(), static_cast<size_t>(used_));
   return out;
 }

@@ -132,9 +132,11 @@ engine::Routine OVTcpClient::SocketConnect(OVAddressChooser::Family family) {
     ConnectTimeout();
     co_return;
   }
-  startThreads();
-  status_ = OVSocketState::Connected;
+  // Both before the threads start: a server that speaks first cannot get its packets ahead of
+  // this event, and a receive thread that sees the end at once finds the state to close.
   AddSocketEvent(1, OVSocketError::NORMAL, "success connect socket");
+  status_ = OVSocketState::Connected;
+  startThreads();
 }
 
 bool OVTcpClient::OpenConnection(OVAddressChooser::Family family) {
@@ -212,8 +214,8 @@ bool OVTcpClient::TryWriteNow(const OVBytes& packet) {
   if (n <= 0) return false;
   if (static_cast<size_t>(n) < packet.size()) {
     // The rest goes first in the queue; the send thread cannot write before this lock is gone.
-    OVBytes rest =
-        OVBufferTool::GetBuffer(static_cast<int>(packet.size() - static_cast<size_t>(n)));
+    OVBytes rest = OVBufferTool::GetBufferToOverwrite(
+        static_cast<int>(packet.size() - static_cast<size_t>(n)));
     std::copy(packet.begin() + n, packet.end(), rest.begin());
     sendMsgQuene_.Add(std::move(rest));
     sendSemaphore_.IncreaseResCount();
@@ -292,6 +294,7 @@ void OVTcpClient::stopThreads() {
   // After the joins, so that nothing of this connection is left behind in the queues.
   recvMsgQuene_.Dispose();
   sendMsgQuene_.Dispose();
+  packetsDelivered_ = packetsQueued_.load();  // what was dropped counts as handed over
 }
 
 void OVTcpClient::LeaveThread() {
@@ -420,9 +423,9 @@ void OVTcpClient::RecvPass(int fd, OVLoopBuffer& loop, int& want, bool& stopped,
   const short revents = PollOne(fd, POLLIN, spinning ? 0 : kPollMs);
   if (revents == 0 || !recvWorking_) return;
   try {
-    // Room for a whole pending packet at once, so that a large one is not copied at every
-    // growth step.
-    loop.EnsureWritableBytes(std::max(kReadChunk, want));
+    // Growth follows the bytes that arrive (doubling), so a large packet is copied a few times
+    // at most and a header that claims much without sending it costs nothing.
+    loop.EnsureReceiveRoom(kReadChunk, want);
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("OVLoopBuffer Receive from sever no enough ");
   }
@@ -465,6 +468,7 @@ int OVTcpClient::DoReceive(OVLoopBuffer& buffer) {
     OVEncoderDecoder::Decode(buffer.Buf(), buffer.ReadIndex(), static_cast<int>(length));
     keys.unlock();
     recvMsgQuene_.Add(buffer.ReadBytesUsePool(static_cast<int>(length), true));
+    packetsQueued_.fetch_add(1);
   }
   return 0;
 }
@@ -492,46 +496,66 @@ void OVTcpClient::unpackAndRecvCallback(OVBytes& packet) {
 }
 
 void OVTcpClient::Tick() {
-  if (!recvMsgQuene_.Empty()) {
-    recvMsgQuene_.Get(tempMsgList_);
-    try {
-      for (OVBytes& packet : tempMsgList_)
-        unpackAndRecvCallback(packet);
-    } catch (const std::exception& e) {
-      Logger::LogError(std::string("Got exception :") + e.what());
-    }
-    for (OVBytes& packet : tempMsgList_)
-      OVBufferTool::RecycleBuffer(std::move(packet));
-    tempMsgList_.clear();
-  }
-  DeliverEvents();
-}
-
-void OVTcpClient::DeliverEvents() {
+  // Events first, then packets: every packet that arrived before a taken event is then in
+  // hand, and the two are delivered in arrival order (a connection's connect event before its
+  // packets, its close event after them).
+  std::vector<OVSocketEvent> events;
   {
     const std::lock_guard lock(socketEvtsLock_);
-    if (socketEvts_.empty()) return;
-    tempEvts_.swap(socketEvts_);
+    events.swap(socketEvts_);
   }
-  // Callbacks run without the lock: one that closes the connection queues its 50 for the
-  // next Tick.
-  std::vector<OVSocketEvent> events;
-  events.swap(tempEvts_);
-  try {
-    for (const OVSocketEvent& event : events) {
-      printCallbackMsg(event.msg, event.code);
-      const std::shared_ptr<const CodeCallback> callback =
-          event.type == 0 ? closeCallback_ : (event.type == 1 ? connectCallback_ : nullptr);
-      if (callback && *callback) (*callback)(event.code);
+  if (!recvMsgQuene_.Empty()) recvMsgQuene_.Get(tempMsgList_);
+  // The batch's packets are numbers first .. first + size - 1 of the stream.
+  const uint64_t first = packetsDelivered_;
+  size_t next = 0;
+  bool packetsFailed = false;
+  const auto deliverPackets = [&](uint64_t upTo) {
+    for (; next < tempMsgList_.size() && first + next < upTo; ++next) {
+      if (packetsFailed) continue;  // a failed callback drops the rest of the batch
+      try {
+        unpackAndRecvCallback(tempMsgList_[next]);
+      } catch (const std::exception& e) {
+        Logger::LogError(std::string("Got exception :") + e.what());
+        packetsFailed = true;
+      }
     }
+  };
+  bool eventsFailed = false;
+  for (const OVSocketEvent& event : events) {
+    deliverPackets(event.afterPackets);
+    if (!eventsFailed) eventsFailed = !DeliverEvent(event);
+  }
+  deliverPackets(UINT64_MAX);
+  // A callback that closed the connection has already counted every queued packet.
+  packetsDelivered_ = std::max<uint64_t>(packetsDelivered_, first + tempMsgList_.size());
+  for (OVBytes& packet : tempMsgList_)
+    OVBufferTool::RecycleBuffer(std::move(packet));
+  tempMsgList_.clear();
+}
+
+bool OVTcpClient::DeliverEvent(const OVSocketEvent& event) {
+  // Callbacks run without the lock: one that closes the connection queues its 50 for the
+  // next Tick. One that throws drops the rest of the tick's events.
+  try {
+    printCallbackMsg(event.msg, event.code);
+    const std::shared_ptr<const CodeCallback> callback =
+        event.type == 0 ? closeCallback_ : (event.type == 1 ? connectCallback_ : nullptr);
+    if (callback && *callback) (*callback)(event.code);
+    return true;
   } catch (const std::exception& e) {
     Logger::LogError(std::string("Got exception :") + e.what());
+    return false;
   }
+}
+
+size_t OVTcpClient::QueuedEventCount() {
+  const std::lock_guard lock(socketEvtsLock_);
+  return socketEvts_.size();
 }
 
 void OVTcpClient::AddSocketEvent(int type, int code, std::string msg) {
   const std::lock_guard lock(socketEvtsLock_);
-  socketEvts_.push_back(OVSocketEvent{type, code, std::move(msg)});
+  socketEvts_.push_back(OVSocketEvent{type, code, std::move(msg), packetsQueued_.load()});
 }
 
 void OVTcpClient::printRecvData(uint16_t head, uint32_t length, uint16_t sum, uint16_t code) {

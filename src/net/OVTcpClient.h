@@ -68,12 +68,16 @@ class OVTcpClient {
   // Does nothing when there is no socket.
   void Close();
   void Dispose() { Close(); }
-  // Delivers the received packets, then the socket events, to the callbacks. A callback that
-  // throws ends that part of the delivery for this call (logged "Got exception :"); the rest
-  // of the batch's packets go back to the pool, its events are dropped.
+  // Delivers the received packets and the socket events to the callbacks in the order they
+  // arrived (a connect event before the connection's packets, a close event after them). A
+  // callback that throws ends that part of the delivery for this call (logged "Got exception
+  // :"); the rest of the batch's packets go back to the pool, the rest of its events are
+  // dropped.
   void Tick();
 
   OVSocketState Status() const { return status_.load(); }
+  // Socket events waiting for the next Tick (tests and diagnostics). Any thread.
+  size_t QueuedEventCount();
   const std::string& Ip() const { return ip_; }
   int Port() const { return port_; }
 
@@ -109,7 +113,7 @@ class OVTcpClient {
   void WriteBatch(int fd, std::vector<OVBytes>& batch);
   void WaitForStop();
   void LeaveThread();
-  void DeliverEvents();
+  bool DeliverEvent(const OVSocketEvent& event);
   static void printRecvData(uint16_t head, uint32_t length, uint16_t sum, uint16_t code);
   static void printCallbackMsg(const std::string& msg, int code);
 
@@ -140,9 +144,12 @@ class OVTcpClient {
   std::chrono::steady_clock::time_point lastSend_{};  // main thread
   std::condition_variable stopSignal_;
 
+  // Packets queued by the receive thread and handed to scripts (or dropped) by the main
+  // thread: an event delivers after the packets that arrived before it.
+  std::atomic<uint64_t> packetsQueued_{0};
+  uint64_t packetsDelivered_ = 0;  // main thread
   std::vector<OVBytes> tempMsgList_;
   std::vector<OVSocketEvent> socketEvts_;
-  std::vector<OVSocketEvent> tempEvts_;
   std::mutex socketEvtsLock_;
 
   engine::Ref<engine::Behaviour> routineOwner_;

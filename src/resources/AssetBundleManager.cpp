@@ -1,6 +1,7 @@
 #include "resources/AssetBundleManager.h"
 
 #include "core/ConfigManager.h"
+#include "core/Logger.h"
 #include "engine/content/Bundle.h"
 #include "resources/BundleNames.h"
 #include "resources/ResourceManager.h"
@@ -42,6 +43,10 @@ void AssetBundleManager::LoadAssetBundleManifest() {
   if (engine::Bundle* bundle = holder->obj()) {
     manifest = engine::AssetRef<engine::BundleManifest>(
         bundle->LoadAsset<engine::BundleManifest>("AssetBundleManifest", "AssetBundleManifest"));
+    if (!manifest) {
+      Logger::LogError("bundle " + ConfigManager::PlatformPath() +
+                       " holds no AssetBundleManifest AssetBundleManifest");
+    }
   }
   holder->Delete();
 }

@@ -12,6 +12,7 @@
 #include "engine/content/OVSpriteObj.h"
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
+#include "engine/scene/Template.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AutoReleasePool.h"
 #include "resources/BundleNames.h"
@@ -82,15 +83,25 @@ std::shared_ptr<TimeObject> ResourceManager::LoadAssetBundle(const std::string& 
 
 std::shared_ptr<RefObject> ResourceManager::LoadPrefab(const std::string& path,
                                                        const std::string& type) {
-  if (!ConfigManager::IsUseAssetBundle) return nullptr;
+  if (path.empty() || !ConfigManager::IsUseAssetBundle) return nullptr;
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::shared_ptr<TimeObject> holder =
-      LoadAssetBundle(AssetBundleManager::Instance()->fullPath2OVPath(path), true);
+  const std::string bundleName = AssetBundleManager::Instance()->fullPath2OVPath(path);
+  const std::shared_ptr<TimeObject> holder = LoadAssetBundle(bundleName, true);
   if (holder == nullptr || holder->obj() == nullptr) return nullptr;
   engine::Asset* asset = holder->obj()->LoadAsset(name, type);
-  if (asset == nullptr) return nullptr;
+  if (asset == nullptr) {
+    // Said here, where the load happens, rather than as a nil the script trips over later.
+    Logger::LogError("bundle " + bundleName + " holds no " + type + " " + name);
+    return nullptr;
+  }
   if (!asset->ProjectPath().starts_with("Assets/")) asset->SetProjectPath(path);
+  // A reference into a bundle that is missing leaves that field empty; the template itself
+  // loads. Logged here so that the log file has it too.
+  if (auto* loaded = dynamic_cast<engine::Template*>(asset)) {
+    for (const std::string& missing : loaded->TakeMissingAssets())
+      Logger::LogError(missing);
+  }
   return RefObject::Create(asset);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ConfigManager.h"
+#include "engine/console/Console.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleManifest.h"
 #include "engine/content/PackagePath.h"
@@ -77,7 +78,10 @@ std::optional<engine::SceneDescription> SceneBundles::Find(const std::string& sc
   engine::Bundle* bundle = opened.Open(bundleName);
   if (bundle == nullptr) return std::nullopt;
   auto* scene = bundle->LoadAsset<engine::SceneAsset>(sceneName + ".scene", "Scene");
-  if (scene == nullptr) return std::nullopt;
+  if (scene == nullptr) {
+    engine::Console::LogError("bundle " + bundleName + " holds no Scene " + sceneName + ".scene");
+    return std::nullopt;
+  }
   engine::SceneDescription description = scene->Description();
   description.name = sceneName;
   description.assets = std::make_shared<HeldScene>(scene);

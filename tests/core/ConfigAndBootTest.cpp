@@ -111,13 +111,16 @@ TEST_F(ConfigTest, PlatformFolders) {
   EXPECT_FALSE(ConfigManager::IsUseInnerTestServer());
 }
 
-// The managers in the order the boot creates them; a manager that does not exist yet is
-// simply absent from the children of "Orvo".
+// Every manager the boot creates, in the order it creates them (the alternative boot leaves
+// out PlatformManager and ObjectPoolManager; AssetBundleManager only in asset-bundle mode).
 const std::vector<std::string> kBootOrder = {
     "LoggerManager",   "ConfigManager",      "NetworkManager",    "SavaManager",
     "SceneManager",    "ThreadManager",      "PlatformManager",   "ResourceManager",
     "AutoReleasePool", "AssetBundleManager", "ObjectPoolManager", "UIManager",
     "LuaManager",      "MovieManager"};
+// NOT BUILT YET: managers whose boot step waits for their subsystem. Whoever adds one adds its
+// step to Main::Boot and takes it out of this list, and the test then checks it too.
+const std::vector<std::string> kNotBuiltYet = {"PlatformManager", "UIManager"};
 
 std::vector<std::string> ManagerNames() {
   std::vector<std::string> names;
@@ -129,26 +132,45 @@ std::vector<std::string> ManagerNames() {
   return names;
 }
 
-TEST(BootTest, TheBootCreatesManagersInItsOrderAndSetsFrameRateAndSleep) {
-  orvo::test::TestPlayer player;
-  player.Game().Write("Assets/Lua/main.lua", "");
-  player.Game().Write("Assets/Lua/director.lua", "");
-  Orvo::ConfigManager::IsUseAssetBundle = false;
-  Orvo::Main::Boot(Orvo::Main::BootKind::Main);
-  const std::vector<std::string> names = ManagerNames();
-  ASSERT_FALSE(names.empty());
-  size_t at = 0;
-  for (const std::string& name : names) {
-    while (at < kBootOrder.size() && kBootOrder[at] != name)
-      ++at;
-    ASSERT_LT(at, kBootOrder.size()) << name << " is out of the boot order";
+std::vector<std::string> ExpectedManagers(Orvo::Main::BootKind kind, bool bundles) {
+  std::vector<std::string> out;
+  for (const std::string& name : kBootOrder) {
+    const bool left =
+        std::find(kNotBuiltYet.begin(), kNotBuiltYet.end(), name) != kNotBuiltYet.end() ||
+        (name == "AssetBundleManager" && !bundles) ||
+        (kind == Orvo::Main::BootKind::Director &&
+         (name == "PlatformManager" || name == "ObjectPoolManager"));
+    if (!left) out.push_back(name);
   }
-  EXPECT_NE(std::find(names.begin(), names.end(), "ConfigManager"), names.end());
-  EXPECT_EQ(names.back(), "MovieManager");
-  EXPECT_EQ(std::find(names.begin(), names.end(), "AssetBundleManager"), names.end());
-  EXPECT_EQ(engine::Screen::GetSleepTimeout(), engine::SleepTimeout::NeverSleep);
-  EXPECT_EQ(engine::Application::TargetFrameRate(), Orvo::AppConst::GameFrameRate);
-  Orvo::ConfigManager::IsUseAssetBundle = true;
+  return out;
+}
+
+// The exact managers under "Orvo", in creation order, for both boots in both modes: a missing
+// step, an extra manager or two steps swapped fail.
+TEST(BootTest, TheBootCreatesExactlyItsManagersInItsOrderAndSetsFrameRateAndSleep) {
+  using Kind = Orvo::Main::BootKind;
+  for (const Kind kind : {Kind::Main, Kind::Director}) {
+    for (const bool bundles : {false, true}) {
+      SCOPED_TRACE(std::string(kind == Kind::Main ? "main" : "director") +
+                   (bundles ? ", asset bundles" : ", loose files"));
+      engine::ConsoleCapture console;
+      orvo::test::TestPlayer player;
+      player.Game().Write("Assets/Lua/main.lua", "");
+      player.Game().Write("Assets/Lua/director.lua", "");
+      Orvo::ConfigManager::IsUseAssetBundle = bundles;
+      try {
+        Orvo::Main::Boot(kind);
+      } catch (const std::exception&) {
+        // In asset-bundle mode this game has no bundles: the last step, running the first
+        // chunk, fails after every manager exists.
+        EXPECT_TRUE(bundles);
+      }
+      EXPECT_EQ(ManagerNames(), ExpectedManagers(kind, bundles));
+      EXPECT_EQ(engine::Screen::GetSleepTimeout(), engine::SleepTimeout::NeverSleep);
+      EXPECT_EQ(engine::Application::TargetFrameRate(), Orvo::AppConst::GameFrameRate);
+      Orvo::ConfigManager::IsUseAssetBundle = true;
+    }
+  }
 }
 
 TEST(BootTest, TheLaunchSceneGuard) {

@@ -56,6 +56,15 @@ std::string Inout(std::string& text) {
   text += "!";
   return "done";
 }
+double Int(int v) {
+  return v;
+}
+double Byte(uint8_t v) {
+  return v;
+}
+double Wide(int64_t v) {
+  return static_cast<double>(v);
+}
 Counter* MakeCounter(const std::string& name) {
   return engine::GameObject::Create(name)->AddComponent<Counter>();
 }
@@ -89,7 +98,10 @@ class BindingTest : public ::testing::Test {
         .Static<&Half>("Half")
         .Static<&Throws>("Throws")
         .Static<&Grow>("Grow")
-        .Static<&Inout>("Inout");
+        .Static<&Inout>("Inout")
+        .Static<&Int>("Int")
+        .Static<&Byte>("Byte")
+        .Static<&Wide>("Wide");
   }
   // Runs a chunk and checks that it left the stacks (the state's and that of calls from C++)
   // as it found them.
@@ -140,6 +152,51 @@ TEST_F(BindingTest, CallsThatFitNoOverloadRaiseTheOperationsMessage) {
   };
   for (const Case& c : cases)
     EXPECT_NE(Error(c.code).find(c.message), std::string::npos) << c.code;
+}
+
+// Lua's own rule for numbers: numbers, and strings that convert ("0" too); integers truncate
+// toward zero and refuse what they cannot hold.
+TEST_F(BindingTest, NumberArgumentsFollowLuasRuleAndIntegersRefuseWhatTheyCannotHold) {
+  Run(R"(assert(Test.F.Half('12') == 6 and Test.F.Half('0') == 0 and Test.F.Half(' 1e1 ') == 5)
+         assert(Test.F.Int('0') == 0 and Test.F.Int(-2.7) == -2 and Test.F.Int('7.9') == 7)
+         assert(Test.F.Int(2^31 - 1) == 2^31 - 1 and Test.F.Int(-2^31) == -2^31)
+         assert(Test.F.Byte(255.5) == 255 and Test.F.Byte(-0.5) == 0)
+         assert(Test.F.Wide(2^40 + 5) == 2^40 + 5)
+         local c = Test.Counter.New('c'); c.count = '4'; assert(c.count == 4))");
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Test.F.Int(2^40 + 5)",
+       "bad argument #1 to Test.F.Int (number 1099511627781 is out of range for a 32-bit "
+       "integer)"},
+      {"Test.F.Int(2^31)", "(number 2147483648 is out of range for a 32-bit integer)"},
+      {"Test.F.Int(0/0)", "bad argument #1 to Test.F.Int (number nan is not finite)"},
+      {"Test.F.Int(-math.huge)", "is not finite"},
+      {"Test.F.Byte(256)", "(number 256 is out of range for an 8-bit integer)"},
+      {"Test.F.Byte(-1)", "out of range"},
+      {"Test.F.Wide(2^63)", "out of range for a 64-bit integer"},
+      {"local c = Test.Counter.New('c'); c:Describe(1, 2^40)",
+       "bad argument #2 to Test.Counter.Describe"},
+      {"local c = Test.Counter.New('c'); c.count = 1/0", "bad argument #1 to Test.Counter.count"},
+      {"Test.F.Int('x')", "invalid arguments to Test.F.Int!"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = Error(c.code);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.code << " gave " << message;
+  }
+}
+
+// An argument beyond a function's parameters is refused (nil aside) by every function, whether
+// or not value types cross, so an argument in the wrong place is never silently lost.
+TEST_F(BindingTest, ExtraArgumentsAreRefusedByEveryFunction) {
+  Run(R"(assert(Test.F.Grow(Vector3.New(1, 1, 1), 2, nil) == Vector3.New(2, 2, 2)))");
+  for (const char* code : {"Test.F.Grow(Vector3.New(1, 1, 1), 2, 'extra')",
+                           "Test.F.Grow(Vector3.New(1, 1, 1), 2, Vector3.zero)",
+                           "local c = Test.Counter.New('c'); c:Add(1, 'extra')"}) {
+    EXPECT_NE(Error(code).find("invalid arguments to Test."), std::string::npos) << code;
+  }
 }
 
 TEST_F(BindingTest, OverloadsAreChosenByTheirArguments) {
@@ -250,6 +307,23 @@ TEST_F(BindingTest, ProxiesDoNotKeepTheirObjectsAlive) {
   EXPECT_EQ(state.DeadProxyCount(), 0u);
 }
 
+std::shared_ptr<Plain> SharedPlain() {
+  static const auto shared = std::make_shared<Plain>(9);
+  return shared;
+}
+struct SharedFuncs {};
+
+// An owned instance handed to scripts twice is one proxy; once it is collected a later push
+// makes a new one that still works.
+TEST_F(BindingTest, OwnedInstancesHaveOneProxyEach) {
+  orvo::lua::Class<SharedFuncs>(state, "Test.S").Static<&SharedPlain>("Get");
+  Run(R"(local a, b = Test.S.Get(), Test.S.Get()
+         assert(rawequal(a, b) and ({[a] = 1})[b] == 1 and a:Get() == 9)
+         assert(not rawequal(Test.Plain.New(1), Test.Plain.New(1))))");
+  state.FullCollect();
+  Run("assert(Test.S.Get():Get() == 9)");
+}
+
 TEST_F(BindingTest, OwnedInstancesLiveWithTheirProxy) {
   Run("local p = Test.Plain.New(5); assert(p:Get() == 5); local q = Test.Plain(6); assert(q:Get() "
       "== 6)");
@@ -311,16 +385,16 @@ TEST_F(BindingTest, LeakReportNamesHoldersAndPaths) {
 
 namespace {
 
-TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven) {
+TEST(BoundOperations, EveryStaticOperationKeepsTheStacksBalancedWhateverItIsGiven) {
   orvo::bindings::Install();
   Orvo::RegisterFrameworkTypes();
   orvo::test::TestPlayer player;
   LuaState state;
   lua_State* L = state.L();
-  // Calls every function of every class table under Orvo and Engine with a few argument sets
-  // in protected mode; the calls may fail, but each must leave the stack as it found it.
+  lua_State* caller = state.CallerThread();
+  // Every function of every class table under Orvo and Engine, with its path.
   state.DoString(R"(
-    calls = 0
+    sweep = {}
     local skip = {['Orvo.ForLua.startLuaLooper'] = true, ['Engine.Application.Quit'] = true}
     for _, space in ipairs({'Orvo', 'Engine'}) do
       for className, class in pairs(_G[space]) do
@@ -329,20 +403,51 @@ TEST(BoundOperations, EveryStaticOperationKeepsTheStackBalancedWhateverItIsGiven
             local path = space .. '.' .. className .. '.' .. name
             if type(fn) == 'function' and not skip[path] and not path:find('Delete') and
                not path:find('Clear') then
-              for _, args in ipairs({{}, {1, 'x', {}}, {'', nil, true}}) do
-                pcall(fn, unpack(args, 1, 3))
-                calls = calls + 1
-              end
+              sweep[#sweep + 1] = {path, fn}
             end
           end
         end
       end
     end)",
                  "sweep");
-  EXPECT_EQ(lua_gettop(L), 0);
-  lua_getglobal(L, "calls");
-  EXPECT_GT(lua_tonumber(L, -1), 100);
-  lua_pop(L, 1);
+  // The calls run on a thread of their own, so that both stacks a bound function may touch (the
+  // main state's and that of calls from C++) are bystanders: anything left on either is seen.
+  lua_State* T = lua_newthread(L);
+  const int anchor = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "sweep");
+  const int count = static_cast<int>(lua_objlen(L, -1));
+  ASSERT_GT(count, 40);
+  const int top = lua_gettop(L);
+  const int callerTop = lua_gettop(caller);
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(L, top, i);
+    lua_rawgeti(L, -1, 1);
+    const std::string path = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    for (int set = 0; set < 3; ++set) {
+      lua_rawgeti(L, -1, 2);
+      lua_xmove(L, T, 1);
+      int n = 0;
+      if (set == 1) {
+        lua_pushnumber(T, 1);
+        lua_pushliteral(T, "x");
+        lua_newtable(T);
+        n = 3;
+      } else if (set == 2) {
+        lua_pushliteral(T, "");
+        lua_pushnil(T);
+        lua_pushboolean(T, 1);
+        n = 3;
+      }
+      lua_pcall(T, n, 0, 0);  // the call may fail; it must leave the other stacks alone
+      lua_settop(T, 0);
+      EXPECT_EQ(lua_gettop(L), top + 1) << path << " with argument set " << set;
+      EXPECT_EQ(lua_gettop(caller), callerTop) << path << " with argument set " << set;
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top - 1);
+  luaL_unref(L, LUA_REGISTRYINDEX, anchor);
 }
 
 TEST_F(BindingTest, CallbacksOfUpToThreeArgumentsReachScripts) {
@@ -450,6 +555,7 @@ TEST_F(BindingTest, PureStaticsCrossThroughTheFfiWithTheSameChecks) {
       {"Test.P.Scaled(5, 2)", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled({x = 1}, 2)", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled(Vector3.zero, 'x')", "invalid arguments to Test.P.Scaled!"},
+      {"Test.P.Scaled(Vector3.zero, 2, 'extra')", "invalid arguments to Test.P.Scaled!"},
       {"Test.P.Scaled(Vector3.zero, -1)", "negative scale"},
   };
   for (const Case& c : cases)

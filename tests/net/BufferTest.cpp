@@ -212,6 +212,26 @@ TEST(BufferToolTest, ThePoolKeepsAtMostOneAboveItsLimit) {
     OVBufferTool::GetBuffer(3);
 }
 
+// The pool is capped by bytes as well as by count, and returning an array costs no fill: only
+// GetBuffer, whose reader may look before writing, zeroes what it hands out.
+TEST(BufferToolTest, ThePoolIsCappedByBytesAndZeroesOnlyForReaders) {
+  const size_t limit = OVBufferTool::PoolByteLimit();
+  OVBufferTool::SetPoolByteLimit(OVBufferTool::PooledBytes() + 100);
+  const size_t before = OVBufferTool::PooledBytes();
+  OVBufferTool::RecycleBuffer(OVBytes(60, 7));
+  EXPECT_EQ(OVBufferTool::PooledBytes(), before + 60);
+  OVBufferTool::RecycleBuffer(OVBytes(61, 7));  // would pass the limit: dropped
+  EXPECT_EQ(OVBufferTool::PooledBytes(), before + 60);
+  OVBufferTool::RecycleBuffer(OVBytes(40, 7));
+  EXPECT_EQ(OVBufferTool::PooledBytes(), before + 100);
+  EXPECT_EQ(OVBufferTool::GetBufferToOverwrite(60), OVBytes(60, 7));
+  EXPECT_EQ(OVBufferTool::GetBuffer(40), OVBytes(40, 0));
+  EXPECT_EQ(OVBufferTool::PooledBytes(), before);
+  EXPECT_EQ(OVBufferTool::GetBuffer(61), OVBytes(61, 0));  // new
+  OVBufferTool::SetPoolByteLimit(limit);
+  EXPECT_EQ(OVBufferTool::kDefaultPoolByteLimit, size_t{32} << 20);
+}
+
 TEST(BufferToolTest, StreamsAreRecycledCleared) {
   auto stream = OVBufferTool::GetStream();
   stream->Write(uint32_t{7});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "core/Logger.h"
@@ -50,6 +52,41 @@ TEST_F(LoopBufferTest, MakingSpaceCompactsOrGrowsAsTheSpaceAllows) {
     }
   }
   EXPECT_TRUE(console.Errors().empty());
+}
+
+// The array grows with the bytes that arrive: a header that claims a huge packet costs one
+// read chunk, and a large packet that does arrive is copied a few times, not once per step.
+TEST_F(LoopBufferTest, ReceiveRoomFollowsTheBytesThatArriveNotAClaimedLength) {
+  constexpr int kChunk = 65536;
+  OVLoopBuffer claimed(1024);
+  claimed.ApendBuf(OVBytes(10, 1));
+  claimed.EnsureReceiveRoom(kChunk, int64_t{1} << 30);
+  EXPECT_LE(claimed.Size(), 1024 + OVLoopBuffer::Max_Grow_Size);
+
+  OVLoopBuffer b(1024);
+  const int64_t packet = 16 << 20;
+  int moves = 0;
+  while (b.ReadableSize() < packet) {
+    b.EnsureReceiveRoom(kChunk, packet - b.ReadableSize());
+    const uint8_t* before = b.Buf().data();
+    const int n = static_cast<int>(std::min<int64_t>(b.WritableSize(), packet - b.ReadableSize()));
+    b.WriteMove(n);
+    b.EnsureReceiveRoom(kChunk, packet - b.ReadableSize());
+    if (b.Buf().data() != before) ++moves;
+  }
+  EXPECT_LE(moves, 12);
+  EXPECT_LE(b.Size(), 2 * packet + OVLoopBuffer::Max_Grow_Size);
+}
+
+// Growth arithmetic is checked, never left to overflow an int.
+TEST_F(LoopBufferTest, GrowingPastTheIntLimitThrowsAndChangesNothing) {
+  OVLoopBuffer b(1024);
+  b.WriteMove(1024);
+  for (int len : {INT32_MAX, INT32_MAX - 1000}) {
+    EXPECT_THROW(b.MakeSpace(len), std::length_error) << len;
+    EXPECT_EQ(b.Size(), 1024);
+    EXPECT_EQ(b.WriteIndex(), 1024);
+  }
 }
 
 TEST_F(LoopBufferTest, CompactionKeepsTheArray) {

@@ -78,6 +78,8 @@ class ClientRig {
   Orvo::OVTcpClient& Client() { return *client_; }
   Recorder& Seen() { return seen_; }
   engine::Player& Player() { return *player_; }
+  // Frames without the network tick.
+  void Frames(int count) { player_.Frames(count); }
 
   void Connect(int port, const std::string& host = "127.0.0.1") {
     client_->Connect(host, port, seen_.OnConnect(), seen_.OnPacket(), seen_.OnClose());

@@ -89,8 +89,21 @@ TEST(SemaphoreTest, AWaiterForTwoSleepsThroughOneIncrease) {
     s.DecreaseResCount(2);
     done = true;
   });
+  // Waits (without sleeping) until the waiter has gone to sleep `n` times, or passed.
+  const auto asleep = [&s, &done](int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.SleepCount() < n && !done.load()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+  ASSERT_TRUE(asleep(1));
+  const int sleeps = s.SleepCount();
   s.IncreaseResCount();
-  // The waiter cannot have passed: the count never reached 2. It does pass after the second.
+  // Woken, the waiter found the count short and went back to sleep: it had its chance to
+  // pass and did not. It does pass after the second increase.
+  ASSERT_TRUE(asleep(sleeps + 1));
   EXPECT_FALSE(done.load());
   s.IncreaseResCount();
   waiter.join();

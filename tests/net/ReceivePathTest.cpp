@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
+#include <string>
 
 #include "NetTestSupport.h"
 #include "core/Logger.h"
 #include "engine/console/Console.h"
+#include "net/NetworkManager.h"
 #include "net/OVBufferTool.h"
 #include "net/OVLoopBuffer.h"
 
@@ -152,6 +155,30 @@ TEST_F(ReceivePathTest, ALengthAtTheConfiguredMaximumIsAccepted) {
   OVLoopBuffer buffer(1024);
   buffer.ApendBuf(server.Packet(9, OVBytes(51, 3)));
   EXPECT_THROW(rig.Client().DoReceive(buffer), Orvo::OVProtocolError);
+}
+
+// The limit is where the receive buffer's arithmetic still holds; a larger one is refused
+// with a clear error and the setting kept.
+TEST_F(ReceivePathTest, TheMaximumPacketSizeIsCappedWhereTheBufferArithmeticHolds) {
+  using Orvo::OVEncoderDecoder;
+  const uint32_t limit = OVEncoderDecoder::kMaxPacketSizeLimit;
+  OVEncoderDecoder::SetMaxPacketSize(limit);
+  EXPECT_EQ(OVEncoderDecoder::MaxPacketSize(), limit);
+  for (int64_t size : {int64_t{limit} + 1, int64_t{INT32_MAX}, int64_t{1} << 40}) {
+    try {
+      Orvo::NetworkManager::SetMaxPacketSize(size);
+      ADD_FAILURE() << size;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("SetMaxPacketSize: " + std::to_string(size) +
+                                           " bytes is above the limit of 1073741824"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(OVEncoderDecoder::MaxPacketSize(), limit);
+  }
+  EXPECT_THROW(OVEncoderDecoder::SetMaxPacketSize(limit + 1), std::invalid_argument);
+  Orvo::NetworkManager::SetMaxPacketSize(3);
+  EXPECT_EQ(OVEncoderDecoder::MaxPacketSize(), 10u);
 }
 
 TEST_F(ReceivePathTest, AThrowingCallbackStopsTheBatchAndEveryArrayGoesBack) {

@@ -235,6 +235,27 @@ TEST_F(TcpClientTest, ACallbackThatClosesGetsItsEventNextFrame) {
   EXPECT_EQ(closes, std::vector<int>{50});
 }
 
+// A server that speaks first and then hangs up: connect event, packets and close event all
+// wait for one tick, which delivers them in the order they happened.
+TEST_F(TcpClientTest, OneTickDeliversConnectPacketsAndCloseInArrivalOrder) {
+  auto server = StartServer(wire, "connect reply 7 text:hi ; reply 8 text:there ; close");
+  rig.Connect(server->Port());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Frames without ticks: everything queues until the receive thread has seen the end (the
+  // close event comes after the packets it read).
+  while (rig.Client().QueuedEventCount() < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    rig.Frames(1);
+  }
+  EXPECT_TRUE(seen.order.empty());
+  rig.Client().Tick();
+  ASSERT_EQ(seen.order.size(), 4u);
+  EXPECT_EQ(seen.order[0], "c0");
+  EXPECT_EQ(seen.order[1], "p7");
+  EXPECT_EQ(seen.order[2], "p8");
+  EXPECT_EQ(seen.order[3][0], 'x');
+}
+
 TEST_F(TcpClientTest, WritingToAConnectionTheServerEndedReportsASendError) {
   auto server = StartServer(wire, "on 1 close");
   ASSERT_TRUE(rig.ConnectAndWait(server->Port()));

@@ -9,6 +9,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/player/Time.h"
 #include "resources/AutoReleasePool.h"
+#include "support/ContentFixtures.h"
 #include "support/TestPlayer.h"
 
 namespace {
@@ -101,17 +102,21 @@ TEST_F(AutoReleasePoolTest, SecondHolderUnderOneNameIsRefusedAndNeverReleased) {
 
 TEST_F(AutoReleasePoolTest, UnloadingABundleKeepsWhatWasLoadedFromIt) {
   auto source = std::make_unique<engine::MemoryBundleSource>();
-  engine::Texture2D* texture =
-      engine::Asset::Create<engine::Texture2D>(1, 1, std::vector<uint8_t>(4, 255));
+  source->Add({"t.png", "Texture2D", "Assets/OVAssets/t.png"},
+              orvo::test::MakePng(1, 1, 0x11223344));
+  const auto holder = TimeObject::Create(engine::Bundle::Open("t.ov", std::move(source)), "t.ov");
+  // Loaded from the bundle, and held the way a script holds it.
+  auto* texture = holder->obj()->LoadAsset<engine::Texture2D>("t.png", "Texture2D");
+  ASSERT_NE(texture, nullptr);
   const engine::Ref<engine::Texture2D> kept(texture);
   const auto ref = RefObject::Create(texture);
   ref->DecreaseRefCount();  // retained by a script
-  const auto holder = TimeObject::Create(engine::Bundle::Open("t.ov", std::move(source)), "t.ov");
   holder->Delete();
   player.Frames(1);
   EXPECT_EQ(engine::Bundle::Find("t.ov"), nullptr);
   player->Assets().UnloadUnused();
-  EXPECT_TRUE(kept);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->PixelAt(0, 0), 0x11223344u);
 }
 
 TEST_F(AutoReleasePoolTest, AssetHoldersAreCheckedOnMultiplesOfOneHundredFrames) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/Logger.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/DataAsset.h"
 #include "engine/content/OVSpriteObj.h"
@@ -122,9 +124,9 @@ TEST_F(ResourceManagerTest, DamagedBundlesAreErrorsNamingTheFileAndLoadAsAbsent)
 TEST_F(ResourceManagerTest, MissingBundlesAreLoggedAndLoadAsAbsent) {
   std::filesystem::remove(Package() / kTexture);
   const auto panel = ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "GameObject");
-  // The missing dependency is logged; the template then fails its reference check.
+  // The missing dependency is logged; the template loads without it (see below).
   EXPECT_EQ(Count(console.Errors(), std::string("LoadAssetBundle has not find ") + kTexture), 1);
-  EXPECT_EQ(panel, nullptr);
+  EXPECT_NE(panel, nullptr);
   console.Clear();
   EXPECT_EQ(ResourceManager::LoadPrefab("Assets/OVAssets/UI/Nothing.tpl", "GameObject"), nullptr);
   EXPECT_EQ(console.Errors(),
@@ -243,6 +245,45 @@ TEST_F(AndroidResourceTest, PackagedAssetsScriptsAndScenesAreFound) {
   // A bundle the package lacks does not open (the device cannot test for it first).
   EXPECT_EQ(ResourceManager::LoadAssetBundle("none.ov", false), nullptr);
   EXPECT_EQ(Count(console.Errors(), "LoadAssetBundle has not find none.ov"), 1);
+}
+
+// A device may lack a dependency: the template still loads, with that reference empty, and
+// the log (console and the log file's hook) names file, object, field and path.
+TEST_F(ResourceManagerTest, ATemplateWhoseAssetReferenceDoesNotResolveLoadsWithItEmpty) {
+  std::vector<std::string> logged;
+  Orvo::Logger::LogLevel = 2;
+  Orvo::Logger::logErr = [&logged](const std::string& m) { logged.push_back(m); };
+  std::filesystem::remove(Package() / kTexture);
+  const auto holder = ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "GameObject");
+  Orvo::Logger::logErr = nullptr;
+  ASSERT_NE(holder, nullptr);
+  auto* panel = dynamic_cast<engine::Template*>(holder->obj());
+  ASSERT_NE(panel, nullptr);
+  engine::GameObject* copy = panel->Instantiate();
+  auto* image = copy->GetTransform()->Find("Icon")->GetGameObject()->GetComponent<engine::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->sprite(), nullptr);
+  const std::string why =
+      "object 'Panel/Icon': field 'sprite': no asset at 'Assets/OVAssets/UI/icons/gold.png'";
+  EXPECT_EQ(Count(logged, why), 1);
+  EXPECT_EQ(Count(logged, "Panel.tpl"), 1) << "names the file";
+  EXPECT_EQ(Count(console.Errors(), why), 1);
+  // Loaded again from the open bundle: reported once, where it was read.
+  ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "GameObject");
+  EXPECT_EQ(Count(console.Errors(), why), 1);
+}
+
+// A bundle that lacks the asset asked of it says so where the load happens (the load still
+// gives absent), so a script does not fail later on a nil.
+TEST_F(ResourceManagerTest, ABundleLackingTheAssetAskedOfItIsReportedWhereTheLoadHappens) {
+  using engine::AssetType;
+  EXPECT_EQ(ResourceManager::LoadPrefab("Assets/OVAssets/UI/Panel.tpl", "Sprite"), nullptr);
+  EXPECT_EQ(Count(console.Errors(), "bundle ovassets_ui_panel.tpl.ov holds no Sprite Panel.tpl"),
+            1);
+  orvo::test::WriteBundle(Package() / "scenes_empty.scene.ov",
+                          {{"Other.scene", AssetType::Scene, R"({"objects": []})"}});
+  EXPECT_FALSE(Orvo::SceneBundles::Find("Empty").has_value());
+  EXPECT_EQ(Count(console.Errors(), "bundle scenes_empty.scene.ov holds no Scene Empty.scene"), 1);
 }
 
 TEST(OVResRecorder, RecordsNamesOnceWithTheirManifestCompanions) {

@@ -169,6 +169,87 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsKeptAsideAndAnEmptyStoreStarted) {
   }
 }
 
+// The store never leaves an empty file, so one is damage: kept aside with one line, not
+// opened as an empty store that silently lost every key.
+TEST_F(KeyValueStoreTest, AnEmptyFileIsDamageKeptAsideWithOneLine) {
+  Store().SetInt("k", 1);
+  fs::resize_file(Path(), 0);
+  KeyValueStore store = Store();
+  EXPECT_EQ(store.GetInt("k"), std::nullopt);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("is damaged (the file is empty); kept it as " + Path() + ".damaged"),
+            std::string::npos)
+      << reports[0];
+  EXPECT_TRUE(fs::exists(Path() + ".damaged"));
+}
+
+// Every single damaged byte of a settings file either leaves a key's value as saved or makes
+// it read as nothing with a line saying so: never a changed or vanished value without a word.
+TEST_F(KeyValueStoreTest, ASingleDamagedByteNeverChangesOrDropsAKeySilently) {
+  const std::vector<std::string> keys = {"name", "level", "volume", "coins", "title"};
+  {
+    KeyValueStore store = Store();
+    store.SetString("name", "hero of the north");
+    store.SetInt("level", 12);
+    store.SetFloat("volume", 0.75f);
+    store.SetInt("coins", 123456);
+    store.SetString("title", "knight");
+  }
+  const std::string original = Slurp(Path());
+  int silent = 0;
+  std::string first;
+  for (size_t at = 0; at < original.size(); ++at) {
+    // Free space is zeros that nothing reads: the bytes in use, and every page's header.
+    if (original[at] == 0 && at % 4096 >= 16 && at >= 100) continue;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      fs::remove(entry.path());
+    std::string damaged = original;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
+    dir.Write("settings.db", damaged);
+    reports.clear();
+    KeyValueStore store = Store();
+    bool changed = false;
+    try {
+      changed = store.GetString("name") != "hero of the north" || store.GetInt("level") != 12 ||
+                store.GetFloat("volume") != 0.75f || store.GetInt("coins") != 123456 ||
+                store.GetString("title") != "knight";
+    } catch (const StoreError&) {
+      continue;  // reported to the caller
+    }
+    if (changed && reports.empty()) {
+      ++silent;
+      if (first.empty()) first = "byte " + std::to_string(at);
+    }
+  }
+  EXPECT_EQ(silent, 0) << "first at " << first;
+}
+
+// A file written before rows had checksums is read as it is, and gets them in place.
+TEST_F(KeyValueStoreTest, AFileFromBeforeRowChecksumsIsReadAndMigratedInPlace) {
+  RawExec(Path(),
+          "CREATE TABLE store_values (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+          "value) WITHOUT ROWID;"
+          "INSERT INTO store_values VALUES ('name', 1, 'old'), ('level', 2, 7), ('vol', 3, 0.5)");
+  {
+    KeyValueStore store = Store();
+    EXPECT_EQ(store.GetString("name"), "old");
+    EXPECT_EQ(store.GetInt("level"), 7);
+    EXPECT_EQ(store.GetFloat("vol"), 0.5f);
+  }
+  EXPECT_TRUE(reports.empty());
+  // Migrated: a value changed behind the store's back is now seen.
+  RawExec(Path(), "UPDATE store_values SET value = 8 WHERE key = 'level'");
+  KeyValueStore store = Store();
+  EXPECT_EQ(store.GetInt("level"), std::nullopt);
+  EXPECT_EQ(store.GetString("name"), "old");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("the value of key 'level' is damaged; it reads as the default"),
+            std::string::npos)
+      << reports[0];
+  store.SetInt("level", 9);  // saving again mends the row
+  EXPECT_EQ(Store().GetInt("level"), 9);
+}
+
 TEST_F(KeyValueStoreTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
   dir.Write("settings.db", "first damage, long enough to be read as a header.........");
   Store().GetInt("x");

@@ -15,6 +15,7 @@
 #include "engine/content/AssetDecoders.h"
 #include "engine/content/BundleManifest.h"
 #include "engine/content/FileBundleSource.h"
+#include "engine/object/TypeRegistry.h"
 #include "engine/scene/SceneFile.h"
 #include "platform/FileIO.h"
 #include "resources/BundleNames.h"
@@ -73,15 +74,36 @@ std::string Wrapper(const std::string& imagePath) {
          "\n";
 }
 
+// Every component type a file may name is registered by the engine and the framework (scripts
+// cannot add one), so an unknown name is a mistake that would only show on a device.
+void CheckComponentTypes(const std::vector<engine::ObjectDescription>& objects,
+                         const std::string& where, const std::string& prefix = "") {
+  for (const engine::ObjectDescription& object : objects) {
+    const std::string path = prefix.empty() ? object.name : prefix + "/" + object.name;
+    for (const engine::ComponentDescription& c : object.components) {
+      if (!engine::TypeRegistry::Has(c.type)) {
+        throw PackError(where + ": object '" + path + "': unknown component type '" + c.type + "'");
+      }
+    }
+    CheckComponentTypes(object.children, where, path);
+  }
+}
+
 // Checks the asset's content and collects its references; throws PackError naming the file.
 std::vector<FieldRef> Check(const Planned& a) {
   const std::string& where = a.projectPath;
   try {
     switch (a.type) {
-      case AssetType::Template:
-        return engine::SceneFile::AssetRefs({engine::SceneFile::ParseTemplate(a.content, where)});
-      case AssetType::Scene:
-        return engine::SceneFile::AssetRefs(engine::SceneFile::Parse(a.content, "", where).roots);
+      case AssetType::Template: {
+        engine::ObjectDescription root = engine::SceneFile::ParseTemplate(a.content, where);
+        CheckComponentTypes({root}, where);
+        return engine::SceneFile::AssetRefs({root});
+      }
+      case AssetType::Scene: {
+        const auto roots = engine::SceneFile::Parse(a.content, "", where).roots;
+        CheckComponentTypes(roots, where);
+        return engine::SceneFile::AssetRefs(roots);
+      }
       case AssetType::DataAsset: {
         rapidjson::Document doc;
         doc.Parse(a.content.data(), a.content.size());

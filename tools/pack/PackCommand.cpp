@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/DefaultScenes.h"
 #include "pack/Packer.h"
 
 namespace orvo::pack {
@@ -80,6 +81,8 @@ game folder.
 }
 
 int RunPackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The component types templates and scenes may name.
+  Orvo::RegisterFrameworkTypes();
   std::string game;
   bool list = false;
   if (const int code = Parse(args, game, list, out, err); code >= 0) return code;

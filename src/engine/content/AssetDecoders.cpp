@@ -167,7 +167,9 @@ Asset* AssetDecoders::Decode(std::string_view stored, std::span<const uint8_t> b
   } else if (stored == "DataAsset") {
     asset = DecodeDataAsset(bytes, requested, origin, resolver);
   } else if (stored == "Template") {
-    asset = Template::Parse(bytes, origin, resolver);
+    // A device may lack a dependency: the template loads with that reference empty, and its
+    // loader reports what is missing.
+    asset = Template::Parse(bytes, origin, resolver, Template::Missing::Empty);
   } else if (stored == "TextAsset") {
     asset = Asset::Create<TextAsset>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   } else if (stored == "Scene") {

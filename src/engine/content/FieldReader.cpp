@@ -231,7 +231,9 @@ Asset* FieldReader::AssetOf(std::string_view key, std::string_view type) const {
   std::string_view wanted = type;
   if (const Value* t = StringMember(v, "type"); t != nullptr && wanted.empty()) wanted = Text(*t);
   Asset* asset = resolver_->AssetAt(Text(*path), wanted);
-  if (asset == nullptr) Fail(key, "no asset at '" + std::string(Text(*path)) + "'");
+  if (asset == nullptr && !resolver_->KnownMissing(Text(*path), wanted)) {
+    Fail(key, "no asset at '" + std::string(Text(*path)) + "'");
+  }
   return asset;
 }
 

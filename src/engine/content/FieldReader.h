@@ -25,6 +25,11 @@ class FieldResolver {
   virtual GameObject* ObjectAt(std::string_view path) const = 0;
   // The asset at a project path, loaded as `type` ("" for its own type), or null.
   virtual Asset* AssetAt(std::string_view projectPath, std::string_view type) const = 0;
+  // True for a reference known not to resolve and already reported: it reads as empty instead
+  // of failing the read.
+  virtual bool KnownMissing(std::string_view /*projectPath*/, std::string_view /*type*/) const {
+    return false;
+  }
 };
 
 // Typed access to the authored fields of a component or data asset (a JSON object). References

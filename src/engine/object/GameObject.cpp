@@ -135,9 +135,10 @@ void GameObject::ForEachActiveComponentImpl(const std::function<bool(Component*)
   }
 }
 
-void GameObject::Teardown() {
+GameObject::Dying GameObject::RunTeardownHooks() {
   // Hooks first, over the whole subtree while it is still intact; then free bottom-up.
-  std::vector<GameObject*> subtree;
+  Dying dying{this, {}};
+  std::vector<GameObject*>& subtree = dying.subtree;
   std::vector<GameObject*> stack{this};
   while (!stack.empty()) {
     GameObject* object = stack.back();
@@ -156,8 +157,11 @@ void GameObject::Teardown() {
       if (auto* behaviour = dynamic_cast<Behaviour*>(ref.Get())) behaviour->Kill();
     }
   }
-  transform_->DetachFromParent();
-  ObjectDB& db = *ObjectDB::Current();
+  return dying;
+}
+
+void GameObject::FreeSubtree(const std::vector<GameObject*>& subtree, const GameObject* keep,
+                             ObjectDB& db) {
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* object = *it;
     const std::vector<Component*> components = std::move(object->components_);
@@ -165,8 +169,30 @@ void GameObject::Teardown() {
       c->gameObject_ = nullptr;
       db.Free(c);
     }
-    if (object != this) db.Free(object);
+    if (object != keep) db.Free(object);
   }
+}
+
+void GameObject::Teardown() {
+  const Dying dying = RunTeardownHooks();
+  transform_->DetachFromParent();
+  FreeSubtree(dying.subtree, this, *ObjectDB::Current());
+}
+
+void GameObject::FreeAll(std::vector<Dying>& dying) {
+  // An object inside another's subtree goes with that one (its parent is torn down too).
+  std::erase_if(dying, [](const Dying& d) {
+    const Transform* parent = d.top->transform_->Parent();
+    return parent != nullptr && parent->GetGameObject()->IsTornDown();
+  });
+  std::vector<Transform*> tops;
+  tops.reserve(dying.size());
+  for (const Dying& d : dying)
+    tops.push_back(d.top->transform_);
+  Transform::DetachAll(tops);
+  ObjectDB& db = *ObjectDB::Current();
+  for (const Dying& d : dying)
+    FreeSubtree(d.subtree, nullptr, db);
 }
 
 }  // namespace engine

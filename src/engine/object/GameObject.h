@@ -94,6 +94,15 @@ class GameObject final : public Object {
 
   // Engine internals used by components, transforms and scenes.
   GameObject(std::string name, Scene* scene);
+  // Teardown in two steps, for destroying many at once: the hooks over the subtree (which
+  // stays in place), then detaching and freeing. FreeAll frees each object with its subtree
+  // (the object itself too), skipping one that lies inside another's subtree.
+  struct Dying {
+    GameObject* top;
+    std::vector<GameObject*> subtree;  // top first, parents before children
+  };
+  Dying RunTeardownHooks();
+  static void FreeAll(std::vector<Dying>& dying);
   void DetachComponent(Component* component);
   void SetSceneRecursive(Scene* scene);
   void RefreshHierarchy();
@@ -102,6 +111,8 @@ class GameObject final : public Object {
   void Teardown() override;
 
  private:
+  static void FreeSubtree(const std::vector<GameObject*>& subtree, const GameObject* keep,
+                          ObjectDB& db);
   template <class T>
   T* CreateComponent();
   void Attach(Component* component);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -29,6 +30,10 @@ class Object {
   static void Destroy(Object* object);
   // Destroys the object now (tests and tools; scripts use Destroy).
   static void DestroyImmediate(Object* object);
+  // Destroys the live ones of `objects` now, as DestroyImmediate one after another would, except
+  // that the scene objects among them leave their sibling lists together once every one's hooks
+  // have run: one pass per list, so a frame that destroys many siblings stays linear.
+  static void DestroyImmediateAll(std::span<Object* const> objects);
 
   // Engine internals: set once the object's teardown has begun, so that re-entrant destroy
   // requests from hooks are ignored.

@@ -84,6 +84,25 @@ void Transform::DetachFromParent() {
   ChangeStamp::Bump();
 }
 
+void Transform::DetachAll(std::span<Transform* const> transforms) {
+  if (transforms.size() == 1) {
+    transforms[0]->DetachFromParent();
+    return;
+  }
+  std::vector<std::vector<Transform*>*> lists;
+  for (Transform* t : transforms) {
+    std::vector<Transform*>& list = t->SiblingList();
+    if (std::find(lists.begin(), lists.end(), &list) == lists.end()) lists.push_back(&list);
+    t->leaving_ = true;
+  }
+  for (std::vector<Transform*>* list : lists)
+    std::erase_if(*list, [](const Transform* t) { return t->leaving_; });
+  for (Transform* t : transforms) {
+    t->leaving_ = false;
+    t->parent_ = nullptr;
+  }
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent != nullptr && parent->IsChildOf(this)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,9 +72,12 @@ class Transform : public Component {
   std::vector<Transform*>& SiblingList();
   const std::vector<Transform*>& SiblingList() const;
   void DetachFromParent();
+  // Detaches all of them: one pass over each sibling list they are in.
+  static void DetachAll(std::span<Transform* const> transforms);
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  bool leaving_ = false;  // DetachAll only
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();

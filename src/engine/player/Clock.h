@@ -16,9 +16,11 @@ class Clock {
 };
 
 // Wall-clock time, paced: BeginFrame sleeps until the target step has passed since the last
-// frame began.
+// frame began. The first frame has no predecessor: it reports the target step, or
+// kUnpacedFirstStep when frames are not paced, never 0 (so 1 / deltaTime is safe).
 class RealClock final : public Clock {
  public:
+  static constexpr double kUnpacedFirstStep = 1.0 / 30;
   RealClock();
   double BeginFrame(double targetStep) override;
   double Elapsed() const override;

@@ -266,9 +266,12 @@ void Player::DestroyQueued() {
   while (!destroyQueue_.empty()) {
     const auto queue = std::move(destroyQueue_);
     destroyQueue_.clear();
+    std::vector<Object*> objects;
+    objects.reserve(queue.size());
     for (const Ref<Object>& ref : queue) {
-      if (Object* object = ref.Get()) Object::DestroyImmediate(object);
+      if (Object* object = ref.Get()) objects.push_back(object);
     }
+    Object::DestroyImmediateAll(objects);
   }
 }
 

@@ -10,11 +10,15 @@ namespace engine {
 
 using Kind = detail::RoutineWait::Kind;
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+  Clear();
+}
 
 void RoutineScheduler::Clear() {
   auto entries = std::move(entries_);
   entries_.clear();
+  byId_.clear();
+  byHost_.clear();
   for (auto& entry : entries) {
     if (entry->coroutine) entry->coroutine.destroy();
   }
@@ -29,6 +33,8 @@ RoutineScheduler::Entry& RoutineScheduler::Add(Ref<Behaviour> host,
   entry->id = nextId_++;
   entry->parent = parent;
   coroutine.promise().id = entry->id;
+  byId_.emplace(entry->id, entry.get());
+  byHost_[entry->host.Serial()].push_back(entry.get());
   entries_.push_back(std::move(entry));
   return *entries_.back();
 }
@@ -54,10 +60,8 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine child) {
 }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
-  for (auto& entry : entries_) {
-    if (entry->id == id) return entry.get();
-  }
-  return nullptr;
+  const auto it = byId_.find(id);
+  return it != byId_.end() ? it->second : nullptr;
 }
 
 void RoutineScheduler::Resume(Entry& entry) {
@@ -98,11 +102,11 @@ void RoutineScheduler::Stop(uint64_t id) {
 }
 
 void RoutineScheduler::StopAll(const Behaviour& host) {
-  for (auto& entry : entries_) {
-    if (entry->host.Serial() == host.Serial()) {
-      entry->cancelled = true;
-      *entry->done = true;
-    }
+  const auto it = byHost_.find(host.Serial());
+  if (it == byHost_.end()) return;
+  for (Entry* entry : it->second) {
+    entry->cancelled = true;
+    *entry->done = true;
   }
 }
 
@@ -154,18 +158,22 @@ void RoutineScheduler::ResumeEndOfFrame(int64_t frame) {
 
 void RoutineScheduler::Compact() {
   if (depth_ > 0) return;
-  auto finished = [](const std::unique_ptr<Entry>& entry) {
+  auto finished = [this](const std::unique_ptr<Entry>& entry) {
     if (!entry->cancelled && !*entry->done) return false;
     if (entry->coroutine) entry->coroutine.destroy();
+    byId_.erase(entry->id);
+    if (const auto it = byHost_.find(entry->host.Serial()); it != byHost_.end()) {
+      std::erase(it->second, entry.get());
+      if (it->second.empty()) byHost_.erase(it);
+    }
     return true;
   };
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), finished), entries_.end());
 }
 
 size_t RoutineScheduler::ActiveCount() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return !e->cancelled && !*e->done;
-  }));
+  return static_cast<size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [](const auto& e) { return !e->cancelled && !*e->done; }));
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object/Ref.h"
@@ -59,6 +60,10 @@ class RoutineScheduler {
   void Compact();
 
   std::vector<std::unique_ptr<Entry>> entries_;
+  // Indexes into entries_, so that stopping a host's routines (every behaviour does it when it
+  // is destroyed) and finding a routine cost nothing like a scan of all routines.
+  std::unordered_map<uint64_t, Entry*> byId_;
+  std::unordered_map<uint64_t, std::vector<Entry*>> byHost_;  // by host serial
   uint64_t nextId_ = 1;
   int depth_ = 0;
   int64_t frame_ = 0;

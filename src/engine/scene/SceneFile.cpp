@@ -373,6 +373,24 @@ void SceneFile::CheckAssets(const std::vector<ObjectDescription>& objects,
       origin);
 }
 
+std::vector<std::string> SceneFile::MissingAssets(const std::vector<ObjectDescription>& objects,
+                                                  const FieldResolver& resolver,
+                                                  std::string_view origin) {
+  std::vector<std::string> out;
+  for (const ObjectDescription& top : objects) {
+    Walk(top, top.name, [&](const ObjectDescription& object, const std::string& path) {
+      for (const ComponentDescription& c : object.components) {
+        for (const FieldRef& ref : c.refs) {
+          if (ref.kind != FieldRef::Kind::Asset || resolver.AssetAt(ref.path, ref.type)) continue;
+          out.push_back(std::string(origin) + ": object '" + path + "': field '" + ref.field +
+                        "': no asset at '" + ref.path + "'");
+        }
+      }
+    });
+  }
+  return out;
+}
+
 void SceneFile::CheckAssetPaths(const std::vector<ObjectDescription>& objects,
                                 const std::function<bool(const FieldRef&)>& exists,
                                 std::string_view origin) {

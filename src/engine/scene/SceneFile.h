@@ -48,6 +48,11 @@ class SceneFile {
   // the file, the object, the field and the path of the first that does not.
   static void CheckAssets(const std::vector<ObjectDescription>& objects,
                           const FieldResolver& resolver, std::string_view origin);
+  // The same check, reporting every reference that does not resolve (in file order, each as
+  // "<origin>: object '<path>': field '<field>': no asset at '<path>'") instead of throwing.
+  static std::vector<std::string> MissingAssets(const std::vector<ObjectDescription>& objects,
+                                                const FieldResolver& resolver,
+                                                std::string_view origin);
   // The same check against a test of project paths (the bundle build, which has no assets).
   static void CheckAssetPaths(const std::vector<ObjectDescription>& objects,
                               const std::function<bool(const FieldRef&)>& exists,

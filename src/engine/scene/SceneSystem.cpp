@@ -180,6 +180,9 @@ class TreeBuilder final : public FieldResolver {
   Asset* AssetAt(std::string_view projectPath, std::string_view type) const override {
     return assets_.AssetAt(projectPath, type);
   }
+  bool KnownMissing(std::string_view projectPath, std::string_view type) const override {
+    return assets_.KnownMissing(projectPath, type);
+  }
 
  private:
   struct Pending {

@@ -10,12 +10,16 @@ std::string Key(std::string_view path, std::string_view type) {
   return std::string(path) + "|" + std::string(type);
 }
 
-// Loads every asset the objects reference (a broken one is an error naming its place) and
-// keeps them in `held`.
+// Loads every asset the objects reference and keeps them in `held`. A broken reference is an
+// error naming its place, unless `missing` collects it.
 void HoldAssets(const std::vector<ObjectDescription>& objects, const FieldResolver& assets,
-                std::string_view origin,
-                std::map<std::string, AssetRef<Asset>, std::less<>>& held) {
-  SceneFile::CheckAssets(objects, assets, origin);
+                std::string_view origin, std::map<std::string, AssetRef<Asset>, std::less<>>& held,
+                std::vector<std::string>* missing = nullptr) {
+  if (missing != nullptr) {
+    *missing = SceneFile::MissingAssets(objects, assets, origin);
+  } else {
+    SceneFile::CheckAssets(objects, assets, origin);
+  }
   for (const FieldRef& ref : SceneFile::AssetRefs(objects)) {
     held.emplace(Key(ref.path, ref.type), AssetRef<Asset>(assets.AssetAt(ref.path, ref.type)));
   }
@@ -45,22 +49,33 @@ Template::Template(ObjectDescription root, std::string origin)
     : root_(std::move(root)), origin_(std::move(origin)) {}
 
 Template* Template::Parse(std::span<const uint8_t> json, std::string_view origin,
-                          const FieldResolver& assets) {
-  return Parse(AsText(json), origin, assets);
+                          const FieldResolver& assets, Missing missing) {
+  return Parse(AsText(json), origin, assets, missing);
 }
 
 Template* Template::Parse(std::string_view json, std::string_view origin,
-                          const FieldResolver& assets) {
+                          const FieldResolver& assets, Missing missing) {
   ObjectDescription root = SceneFile::ParseTemplate(json, origin);
   std::map<std::string, AssetRef<Asset>, std::less<>> held;
-  HoldAssets({root}, assets, origin, held);
+  std::vector<std::string> broken;
+  HoldAssets({root}, assets, origin, held, missing == Missing::Empty ? &broken : nullptr);
   Template* t = Asset::Create<Template>(std::move(root), std::string(origin));
   t->held_ = std::move(held);
+  t->missing_ = std::move(broken);
+  t->emptyMissing_ = missing == Missing::Empty;
   return t;
 }
 
 Asset* Template::AssetAt(std::string_view projectPath, std::string_view type) const {
   return FindHeld(held_, projectPath, type);
+}
+
+bool Template::KnownMissing(std::string_view projectPath, std::string_view type) const {
+  if (!emptyMissing_) return false;
+  if (const auto it = held_.find(Key(projectPath, type)); it != held_.end()) return !it->second;
+  // Written without a type, read as the field's type.
+  const auto it = held_.find(Key(projectPath, ""));
+  return it != held_.end() && !it->second;
 }
 
 GameObject* Template::Instantiate(Transform* parent, bool worldPositionStays) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/content/Asset.h"
 #include "engine/content/FieldReader.h"
@@ -20,12 +21,22 @@ class Template final : public Asset, private FieldResolver {
  public:
   Template(ObjectDescription root, std::string origin);
 
+  // How an asset reference that does not resolve is met: as an error (SceneFileError naming
+  // the file, object, field and path), or by loading the template with that reference empty
+  // and noting the same text in MissingAssets (templates from bundles, whose dependencies may
+  // be missing on a device).
+  enum class Missing { Fail, Empty };
+
   // Reads a template file, checks every reference and loads the referenced assets. Throws
-  // SceneFileError naming the file, object, field and path of a broken reference.
+  // SceneFileError for a malformed file, and for a broken reference as `missing` says.
   static Template* Parse(std::span<const uint8_t> json, std::string_view origin,
-                         const FieldResolver& assets);
+                         const FieldResolver& assets, Missing missing = Missing::Fail);
   static Template* Parse(std::string_view json, std::string_view origin,
-                         const FieldResolver& assets);
+                         const FieldResolver& assets, Missing missing = Missing::Fail);
+
+  // The references left empty at the read, one text each; taking them clears them, so the
+  // loader that reports them reports them once.
+  std::vector<std::string> TakeMissingAssets() { return std::move(missing_); }
 
   const ObjectDescription& Root() const { return root_; }
 
@@ -39,10 +50,13 @@ class Template final : public Asset, private FieldResolver {
  private:
   GameObject* ObjectAt(std::string_view) const override { return nullptr; }
   Asset* AssetAt(std::string_view projectPath, std::string_view type) const override;
+  bool KnownMissing(std::string_view projectPath, std::string_view type) const override;
 
   ObjectDescription root_;
   std::string origin_;
   std::map<std::string, AssetRef<Asset>, std::less<>> held_;  // "<path>|<type>"
+  std::vector<std::string> missing_;
+  bool emptyMissing_ = false;
 };
 
 // A scene read from a scene file inside a bundle, with its referenced assets held; it resolves

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,13 @@ class SqliteStatement;
 // a Set that fails (a full disk) is rolled back and leaves the earlier value. Keys and values
 // only ever reach SQLite as bound parameters.
 //
-// The file is opened on first use. A file that is not a readable settings database is kept
-// aside under the first free name of "<file>.damaged", "<file>.damaged-2", ... (with its
-// journal), an empty store is started in its place, and `report` receives one line saying so.
+// The file is opened on first use. A file that is not a readable settings database (an empty
+// file included: the store never leaves one) is kept aside under the first free name of
+// "<file>.damaged", "<file>.damaged-2", ... (with its journal), an empty store is started in its
+// place, and `report` receives one line saying so. Each row carries a checksum, verified at
+// open and on every read: a damaged row (or one whose checksum lost its row) reads as nothing,
+// and `report` receives one line per such key. A file from before rows had checksums gets them
+// when it is first opened.
 // Other failures (no access, a full disk) throw StoreError. Any thread; calls are serialised.
 class KeyValueStore {
  public:
@@ -56,11 +61,15 @@ class KeyValueStore {
   void Write(const std::function<void(Connection&)>& change);
   template <class T, class Read>
   std::optional<T> Get(std::string_view key, Kind kind, Read read);
+  void StoreSum(Connection& c, std::string_view key);
+  static std::optional<int64_t> StoredSum(Connection& c, std::string_view key);
+  void ReportDamagedRow(std::string_view key);
 
   std::string path_;
   Reporter report_;
   std::mutex mutex_;
   std::unique_ptr<Connection> connection_;
+  std::set<std::string, std::less<>> damagedKeys_;  // reported already
 };
 
 }  // namespace engine

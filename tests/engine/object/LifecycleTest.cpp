@@ -136,6 +136,49 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
   EXPECT_TRUE(childRef.IsNull());
 }
 
+// A frame that destroys many objects at once (siblings in any order, a child and its parent,
+// a lone component) leaves the survivors in order and frees each object once, running every
+// hook with the hierarchy still in place.
+TEST_F(LifecycleTest, ManyDestroysInOneFrameKeepSurvivorsInOrderAndFreeEachOnce) {
+  std::vector<GameObject*> roots;
+  for (int i = 0; i < 8; ++i)
+    roots.push_back(GameObject::Create("root" + std::to_string(i)));
+  GameObject* parent = roots[2];
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 4; ++i) {
+    kids.push_back(GameObject::Create("kid" + std::to_string(i)));
+    kids.back()->GetTransform()->SetParent(parent->GetTransform());
+  }
+  auto* lone = roots[5]->AddComponent<Recorder>();
+  lone->tag = "lone";
+  kids[1]->AddComponent<Recorder>()->tag = "kid1";
+  parent->AddComponent<Recorder>()->tag = "parent";
+  std::vector<engine::Ref<GameObject>> refs(roots.begin(), roots.end());
+  player->Step();
+  Log().clear();
+  // Creation order, the reverse, a child queued before its parent, and a component alone.
+  for (int i : {0, 1, 7, 6, 4})
+    Object::Destroy(roots[static_cast<size_t>(i)]);
+  Object::Destroy(kids[1]);
+  Object::Destroy(kids[3]);
+  Object::Destroy(parent);
+  Object::Destroy(lone);
+  player->Step();
+  for (int i : {0, 1, 2, 4, 6, 7})
+    EXPECT_TRUE(refs[static_cast<size_t>(i)].IsNull()) << i;
+  ASSERT_FALSE(refs[3].IsNull());
+  ASSERT_FALSE(refs[5].IsNull());
+  const auto& scene = roots[3]->GetScene()->Roots();
+  EXPECT_EQ(scene.size(), 2u);
+  EXPECT_EQ(scene.at(0)->GetGameObject(), roots[3]);
+  EXPECT_EQ(scene.at(1)->GetGameObject(), roots[5]);
+  EXPECT_EQ(roots[5]->GetComponent<Recorder>(), nullptr);
+  const std::vector<std::string> tail(Log().end() - 6, Log().end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"kid1:OnDisable", "kid1:OnDestroy", "parent:OnDisable",
+                                      "parent:OnDestroy", "lone:OnDisable", "lone:OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, DestroyImmediateAndDestroyingOneComponent) {
   GameObject* go = GameObject::Create("a");
   auto* r = go->AddComponent<Recorder>();

@@ -7,6 +7,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/player/AsyncOperation.h"
+#include "engine/player/Clock.h"
 #include "engine/player/Routine.h"
 #include "engine/player/Time.h"
 #include "support/TestPlayer.h"
@@ -51,6 +52,17 @@ TEST(TimeTest, VirtualClockStepsTimeAndScalesIt) {
   Time::SetTimeScale(-2);
   EXPECT_EQ(Time::TimeScale(), 0);
   EXPECT_THROW(Time::SetFixedDeltaTime(0), std::invalid_argument);
+}
+
+// The first real-time frame has no predecessor: it reports the target step (or one frame of
+// the default rate when frames are not paced), never 0, so that 1 / deltaTime is safe.
+TEST(TimeTest, TheFirstRealTimeFrameReportsTheTargetStep) {
+  for (const double target : {1.0 / 30, 1.0 / 60, 0.0}) {
+    engine::RealClock clock;
+    const double expected = target > 0 ? target : engine::RealClock::kUnpacedFirstStep;
+    EXPECT_DOUBLE_EQ(clock.BeginFrame(target), expected) << target;
+  }
+  EXPECT_GT(engine::RealClock::kUnpacedFirstStep, 0.0);
 }
 
 TEST(TimeTest, FixedUpdateRunsOncePerPhysicsStepThatFits) {

@@ -136,6 +136,27 @@ function T.DestroyIsDeferredAndLeavesNullProxies()
   assert(IsNull(nil) and not IsNull({}))
 end
 
+function T.DestroyedObjectsPassedAsArgumentsRaiseAndNilStaysNil()
+  local parent = Engine.GameObject.New('Kept parent').transform
+  local c = Engine.GameObject.New('Kept child').transform
+  c:SetParent(parent)
+  local gone = Engine.GameObject.New('Gone').transform
+  Engine.Object.Destroy(gone.gameObject)
+  StepFrames(1)
+  for _, call in ipairs({
+    function() c:SetParent(gone) end,
+    function() c:SetParent(gone, false) end,
+    function() c.parent = gone end,
+    function() return c:IsChildOf(gone) end,
+  }) do
+    local ok, err = pcall(call)
+    assert(not ok and err:find('attempt to use a destroyed Transform'), err)
+  end
+  assert(c.parent == parent and c:IsChildOf(parent) and not c:IsChildOf(nil))
+  c:SetParent(nil)
+  assert(c.parent == nil)
+end
+
 function T.InstantiateCopiesTheTree()
   local original = Engine.GameObject.New('Original')
   local child = Engine.GameObject.New('Child')

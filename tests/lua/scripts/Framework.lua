@@ -36,6 +36,13 @@ function T.SavedSettingsRoundTrip()
   S.SaveFloat('volume', 0.5)
   assert(S.GetString('name', 'x') == 'hero' and S.GetInt('level', 0) == 12)
   assert(S.GetFloat('volume', 0) == 0.5 and S.GetInt('never', 7) == 7)
+  -- An integer that does not fit is refused, never stored cut down.
+  for _, bad in ipairs({2^40 + 5, 0/0, math.huge}) do
+    local ok, err = pcall(S.SaveInt, 'level', bad)
+    assert(not ok and err:find('bad argument #2 to Orvo.SavaManager.SaveInt', 1, true), err)
+  end
+  S.SaveInt('level', '0')
+  assert(S.GetInt('level', 5) == 0)
   assert(S.Instance ~= nil and not IsNull(S.Instance))
   S.Instance:Dispose()
 end

@@ -25,6 +25,15 @@ function suite.a_loaders()
   R.LoadPrefabAsync('Assets/OVAssets/UI/Panel.tpl', 'GameObject', function() asyncCalled = true end)
   eq(R.LoadAudio('click'), nil, 'LoadAudio')
   eq(R.LoadSprite(''), nil, 'LoadSprite of an empty path')
+  -- An absent path is absent, as an empty one is, for every loader.
+  eq(R.LoadSprite(nil), nil, 'LoadSprite of nil')
+  eq(R.LoadSprite(), nil, 'LoadSprite of nothing')
+  eq(R.LoadAsset(nil), nil, 'LoadAsset of nil')
+  eq(R.LoadPrefab(nil, 'GameObject'), nil, 'LoadPrefab of nil')
+  eq(R.LoadPrefab('', Engine.GameObject), nil, 'LoadPrefab of an empty path')
+  eq(R.LoadAssetBundle(nil, true), nil, 'LoadAssetBundle of nil')
+  eq(R.LoadAudio(nil), nil, 'LoadAudio of nil')
+  R.LoadPrefabAsync(nil, 'GameObject', nil)
   R.Instance:checkVersion()
   R.Instance:Dispose()
   if not bundles then
@@ -34,7 +43,11 @@ function suite.a_loaders()
     eq(R.LoadSprite('UI/zip.png'), nil, 'a missing sprite')
     return
   end
-  assert(R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true) ~= nil, 'LoadAssetBundle')
+  local bundle = R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)
+  assert(bundle ~= nil, 'LoadAssetBundle')
+  -- One holder, one proxy: identity and table keys work.
+  assert(rawequal(bundle, R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', false)), 'one proxy')
+  assert(({[bundle] = true})[R.LoadAssetBundle('ovassets_ui_panel.tpl.ov', true)], 'a table key')
   eq(R.LoadAssetBundle('nope.ov', false), nil, 'a bundle in no search folder')
   eq(panel.RefCount, 1, 'a new holder')
   eq(panel.obj.name, 'Panel', 'the template')
