@@ -11,9 +11,9 @@
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
-#include "orvo/HostAudio.h"
 #include "orvo/DevTools.h"
 #include "orvo/HeapDiff.h"
+#include "orvo/HostAudio.h"
 #include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
 
