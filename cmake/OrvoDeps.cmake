@@ -17,6 +17,8 @@ find_package(JNI REQUIRED COMPONENTS JVM)
 # Window, input and the 2D rasteriser; glyphs for text.
 find_package(SDL2 REQUIRED)
 find_package(SDL2_ttf REQUIRED)
+# Video decoding.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 if(ORVO_BUILD_TESTS OR ORVO_BUILD_BENCH)
   find_package(GTest REQUIRED)
   pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)

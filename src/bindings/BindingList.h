@@ -18,5 +18,6 @@ void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
 void BindPlatformBridge(lua::LuaState& state);  // platform manager, bridge, platform events
 void BindScene(lua::LuaState& state);           // scene helpers: levels, animation events
+void BindMedia(lua::LuaState& state);      // audio players, sound manager, video player
 
 }  // namespace orvo::bindings

@@ -23,6 +23,7 @@ void OpenAll(lua::LuaState& state) {
   BindUI(state);
   BindPlatformBridge(state);
   BindScene(state);
+  BindMedia(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

@@ -3,6 +3,7 @@
 #include "core/Main.h"
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
+#include "media/MediaTypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
@@ -43,6 +44,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<UISet>();
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
+  RegisterMediaTypes();
 }
 
 }  // namespace Orvo

@@ -9,6 +9,7 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "media/MovieManager.h"
 #include "net/NetworkManager.h"
 #include "platform/PlatformManager.h"
 #include "platform/SavaManager.h"
@@ -64,6 +65,7 @@ void Main::Boot(BootKind kind) {
   // The script environment comes last, and the first chunk runs once every manager exists.
   LuaManager::Instance()->Startup();
   LuaManager::Instance()->StartHotfix(false);
+  MovieManager::Instance()->Startup();
   if (kind == BootKind::Director) {
     LuaManager::Instance()->run("require 'director'");
   } else {

@@ -32,6 +32,10 @@ TEST(HostOptionsTest, RunOptionsAndScriptArguments) {
   EXPECT_EQ(defaults.game, ".");
   EXPECT_EQ(defaults.frames, -1);
   EXPECT_FALSE(defaults.fixedDt.has_value());
+  EXPECT_TRUE(defaults.audio.empty());
+  const auto audio = ParseHostOptions({"run", "--audio", "null", "--audio-capture", "out.wav"});
+  EXPECT_EQ(audio.audio, "null");
+  EXPECT_EQ(audio.audioCapture, "out.wav");
   EXPECT_EQ(ParseHostOptions({"--version"}).command, Command::Version);
   EXPECT_EQ(ParseHostOptions({}).command, Command::Help);
 }
@@ -47,6 +51,8 @@ TEST(HostOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"run", "--platform", "amiga"}, "amiga"},
       {{"run", "--bogus"}, "--bogus"},
       {{"run", "a", "b"}, "b"},
+      {{"run", "--audio", "loud"}, "loud"},
+      {{"run", "--audio-capture"}, "--audio-capture"},
   };
   for (const auto& [args, mention] : cases) {
     try {

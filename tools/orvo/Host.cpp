@@ -14,6 +14,7 @@
 #include "orvo/DevTools.h"
 #include "orvo/HeapDiff.h"
 #include "orvo/HostAndroid.h"
+#include "orvo/HostAudio.h"
 #include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
 
@@ -130,6 +131,7 @@ int RunGame(const HostOptions& options, std::ostream& err) {
     }
   }
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
+  StartAudio(options);
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)
     player.Assets().SetLooseFolder((game / "Assets").string());

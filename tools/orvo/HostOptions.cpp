@@ -102,6 +102,14 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
     } else if (a == "--snapshot") {
       options.snapshot = Value(args, i);
       if (options.snapshot.empty()) throw std::invalid_argument("--snapshot needs a file name");
+    } else if (a == "--audio") {
+      options.audio = Value(args, i);
+      if (options.audio != "device" && options.audio != "null") {
+        throw std::invalid_argument("--audio takes device or null, not '" + options.audio + "'");
+      }
+    } else if (a == "--audio-capture") {
+      options.audioCapture = Value(args, i);
+      if (options.audioCapture.empty()) throw std::invalid_argument("--audio-capture needs a file");
     } else if (a == "--watch") {
       options.watch = true;
     } else if (a == "--debug") {
@@ -180,6 +188,10 @@ Options of run:
                       android runs the game's Android/activity.jar (class GameActivity) in a
                       JVM, or a stand-in activity that logs each call
   --scene NAME        the scene to start in (default LaunchScene)
+  --audio OUT         sound output: device (the sound card) or null (silent, keeps time);
+                      default: the device in a window, null when headless
+  --audio-capture F   write everything the game plays to the WAV file F, following game time
+                      from 0 (with --fixed-dt the same run writes the same file)
   --watch             reload changed scripts, sprites and text assets between frames
                       (loose-file mode)
   --debug [PORT]      serve the debugger (Debug Adapter Protocol) on 127.0.0.1:PORT
