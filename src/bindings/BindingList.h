@@ -14,10 +14,10 @@ void BindPlatform(lua::LuaState& state);   // file utilities, saved settings
 void BindScript(lua::LuaState& state);     // the script host, routines, the script loaders
 void BindHttp(lua::LuaState& state);       // HTTP operations of the network manager (after BindNet)
 void BindResources(lua::LuaState& state);  // resources and the engine's asset types
-void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
-void BindPlatformBridge(lua::LuaState& state);  // platform manager, bridge, platform events
-void BindScene(lua::LuaState& state);           // scene helpers: levels, animation events
-void BindMedia(lua::LuaState& state);      // audio players, sound manager, video player
+void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
+void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
+void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
+void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
 
 }  // namespace orvo::bindings

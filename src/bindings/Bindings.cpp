@@ -19,8 +19,8 @@ void OpenAll(lua::LuaState& state) {
   BindPlatform(state);
   BindScript(state);
   BindResources(state);
-  BindScriptComponents(state);
   BindUI(state);
+  BindScriptComponents(state);
   BindPlatformBridge(state);
   BindScene(state);
   BindMedia(state);
