@@ -9,9 +9,16 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(CURL REQUIRED)
 find_package(Protobuf REQUIRED)
+# The Java bridge's JVM: Debian's default JDK unless JAVA_HOME names another.
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/default-java)
+  set(JAVA_HOME /usr/lib/jvm/default-java)
+endif()
+find_package(JNI REQUIRED COMPONENTS JVM)
 # Window, input and the 2D rasteriser; glyphs for text.
 find_package(SDL2 REQUIRED)
 find_package(SDL2_ttf REQUIRED)
+# Video decoding.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 if(ORVO_BUILD_TESTS OR ORVO_BUILD_BENCH)
   find_package(GTest REQUIRED)
   pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)

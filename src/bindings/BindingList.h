@@ -17,5 +17,8 @@ void BindResources(lua::LuaState& state);  // resources and the engine's asset t
 void BindUI(lua::LuaState& state);         // canvases, graphics, cameras (after BindResources)
 void BindUIEvents(lua::LuaState& state);   // input, event system, tweens, buttons (after BindUI)
 void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
+void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
+void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
+void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
 
 }  // namespace orvo::bindings

@@ -22,6 +22,9 @@ void OpenAll(lua::LuaState& state) {
   BindUI(state);
   BindUIEvents(state);
   BindScriptComponents(state);
+  BindPlatformBridge(state);
+  BindScene(state);
+  BindMedia(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

@@ -4,10 +4,12 @@
 #include "engine/object/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
 #include "engine/ui/WidgetTypes.h"
+#include "media/MediaTypes.h"
 #include "resources/AudioSet.h"
 #include "resources/GameObjectSet.h"
 #include "resources/ResetSprite.h"
 #include "resources/SpriteSet.h"
+#include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
 #include "ui/UIBind.h"
@@ -43,6 +45,8 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<UIBind>();
   engine::TypeRegistry::Register<UISet>();
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
+  RegisterSceneTypes();
+  RegisterMediaTypes();
 }
 
 }  // namespace Orvo

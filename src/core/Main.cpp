@@ -9,7 +9,9 @@
 #include "engine/player/Application.h"
 #include "engine/player/Player.h"
 #include "engine/player/Screen.h"
+#include "media/MovieManager.h"
 #include "net/NetworkManager.h"
+#include "platform/PlatformManager.h"
 #include "platform/SavaManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AutoReleasePool.h"
@@ -52,6 +54,7 @@ void Main::Boot(BootKind kind) {
   SavaManager::Instance()->Startup();
   SceneManager::Instance()->Startup();
   ThreadManager::Instance()->Startup();
+  if (kind == BootKind::Main) PlatformManager::Instance()->Startup();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
   CheckVersionTimed();
@@ -62,6 +65,7 @@ void Main::Boot(BootKind kind) {
   // The script environment comes last, and the first chunk runs once every manager exists.
   LuaManager::Instance()->Startup();
   LuaManager::Instance()->StartHotfix(false);
+  MovieManager::Instance()->Startup();
   if (kind == BootKind::Director) {
     LuaManager::Instance()->run("require 'director'");
   } else {

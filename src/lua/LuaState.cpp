@@ -272,11 +272,11 @@ void LuaState::OpenRuntime() {
   lua_pop(L, 2);
 }
 
-void LuaState::DoString(std::string_view code, std::string_view chunkName) {
-  // On the thread of calls from C++, like them.
-  lua_State* L = core_->caller;
-  std::string name = "@";
-  name += chunkName;
+namespace {
+
+// Pushes the traceback handler and the compiled chunk; returns the stack top below them.
+int LoadChunk(lua_State* L, std::string_view code, std::string_view chunkName) {
+  const std::string name = "@" + std::string(chunkName);
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, kTracebackSlot);
   if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
@@ -284,11 +284,37 @@ void LuaState::DoString(std::string_view code, std::string_view chunkName) {
     lua_settop(L, top);
     throw ScriptError(std::move(message), "");
   }
+  return top;
+}
+
+}  // namespace
+
+void LuaState::DoString(std::string_view code, std::string_view chunkName) {
+  // On the thread of calls from C++, like them.
+  lua_State* L = core_->caller;
+  const int top = LoadChunk(L, code, chunkName);
   ++core_->callDepth;
   const int status = lua_pcall(L, 0, 0, top + 1);
   --core_->callDepth;
   if (status != 0) ThrowScriptError(L, top);
   lua_settop(L, top);
+}
+
+std::vector<LuaRef> LuaState::DoStringIn(std::string_view code, std::string_view chunkName,
+                                         const LuaTable& env) {
+  lua_State* L = core_->caller;
+  const int top = LoadChunk(L, code, chunkName);
+  env.Push(L);
+  lua_setfenv(L, -2);
+  ++core_->callDepth;
+  const int status = lua_pcall(L, 0, LUA_MULTRET, top + 1);
+  --core_->callDepth;
+  if (status != 0) ThrowScriptError(L, top);
+  std::vector<LuaRef> results;
+  for (int i = top + 2; i <= lua_gettop(L); ++i)
+    results.push_back(LuaRef::FromStack(L, i));
+  lua_settop(L, top);
+  return results;
 }
 
 void LuaState::AddLoader(Loader loader) {

@@ -45,6 +45,10 @@ class LuaState {
   // Runs a chunk in the global environment, discarding its results. The chunk name gets an "@"
   // so that tracebacks show it as a file. Throws ScriptError.
   void DoString(std::string_view code, std::string_view chunkName);
+  // Runs `code` with `env` as its environment table and returns what it returned. Throws
+  // ScriptError for a chunk that does not compile or raises. Main thread.
+  std::vector<LuaRef> DoStringIn(std::string_view code, std::string_view chunkName,
+                                 const LuaTable& env);
 
   // Adds a loader that require tries after preloaded modules and before nothing else: the
   // runtime's own file searchers are switched off so that modules only come from the game.

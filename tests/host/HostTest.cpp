@@ -35,6 +35,10 @@ TEST(HostOptionsTest, RunOptionsAndScriptArguments) {
   const auto input = ParseHostOptions({"run", "--input", "in.txt", "--record-input", "out.txt"});
   EXPECT_EQ(input.inputFile, "in.txt");
   EXPECT_EQ(input.recordInput, "out.txt");
+  EXPECT_TRUE(defaults.audio.empty());
+  const auto audio = ParseHostOptions({"run", "--audio", "null", "--audio-capture", "out.wav"});
+  EXPECT_EQ(audio.audio, "null");
+  EXPECT_EQ(audio.audioCapture, "out.wav");
   EXPECT_EQ(ParseHostOptions({"--version"}).command, Command::Version);
   EXPECT_EQ(ParseHostOptions({}).command, Command::Help);
 }
@@ -51,6 +55,8 @@ TEST(HostOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"run", "--bogus"}, "--bogus"},
       {{"run", "a", "b"}, "b"},
       {{"run", "--input"}, "--input"},
+      {{"run", "--audio", "loud"}, "loud"},
+      {{"run", "--audio-capture"}, "--audio-capture"},
   };
   for (const auto& [args, mention] : cases) {
     try {

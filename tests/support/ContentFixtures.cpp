@@ -4,6 +4,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -56,10 +57,14 @@ std::string MakeWave(int channels, int rate, int frames) {
   return out;
 }
 
-std::string MakeOgg(int channels, int rate, int frames) {
+namespace {
+
+// Encodes `frames` frames of sample(frame) on every channel, a block at a time.
+template <class F>
+std::string EncodeOgg(int channels, int rate, int64_t frames, float quality, F sample) {
   vorbis_info vi;
   vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
+  vorbis_encode_init_vbr(&vi, channels, rate, quality);
   vorbis_comment vc;
   vorbis_comment_init(&vc);
   vorbis_dsp_state vd;
@@ -81,23 +86,31 @@ std::string MakeOgg(int channels, int rate, int frames) {
   ogg_stream_packetin(&os, &codebooks);
   while (ogg_stream_flush(&os, &page) != 0)
     appendPage();
-  float** buffer = vorbis_analysis_buffer(&vd, frames);
-  for (int c = 0; c < channels; ++c) {
-    for (int i = 0; i < frames; ++i)
-      buffer[c][i] = 0.25f * std::sin(static_cast<float>(i) * 0.05f);
-  }
-  vorbis_analysis_wrote(&vd, frames);
-  vorbis_analysis_wrote(&vd, 0);
-  ogg_packet packet;
-  while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-    vorbis_analysis(&vb, nullptr);
-    vorbis_bitrate_addblock(&vb);
-    while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-      ogg_stream_packetin(&os, &packet);
-      while (ogg_stream_pageout(&os, &page) != 0)
-        appendPage();
+  const auto drain = [&] {
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
+        ogg_stream_packetin(&os, &packet);
+        while (ogg_stream_pageout(&os, &page) != 0)
+          appendPage();
+      }
     }
+  };
+  constexpr int kChunk = 8192;
+  for (int64_t at = 0; at < frames; at += kChunk) {
+    const int n = static_cast<int>(std::min<int64_t>(kChunk, frames - at));
+    float** buffer = vorbis_analysis_buffer(&vd, n);
+    for (int c = 0; c < channels; ++c) {
+      for (int i = 0; i < n; ++i)
+        buffer[c][i] = sample(at + i);
+    }
+    vorbis_analysis_wrote(&vd, n);
+    drain();
   }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
   while (ogg_stream_flush(&os, &page) != 0)
     appendPage();
   ogg_stream_clear(&os);
@@ -105,6 +118,35 @@ std::string MakeOgg(int channels, int rate, int frames) {
   vorbis_dsp_clear(&vd);
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
+  return out;
+}
+
+}  // namespace
+
+std::string MakeOgg(int channels, int rate, int frames) {
+  return EncodeOgg(channels, rate, frames, 0.3f,
+                   [](int64_t i) { return 0.25f * std::sin(static_cast<float>(i) * 0.05f); });
+}
+
+std::string MakeToneOgg(int channels, int rate, int64_t frames, double hz, double amplitude) {
+  const double w = 2 * 3.14159265358979323846 * hz / rate;
+  return EncodeOgg(channels, rate, frames, 0.1f, [w, amplitude](int64_t i) {
+    return static_cast<float>(amplitude * std::sin(w * static_cast<double>(i)));
+  });
+}
+
+std::string MakeToneWave(int channels, int rate, int frames, double hz, double amplitude) {
+  const double w = 2 * 3.14159265358979323846 * hz / rate;
+  std::string out = MakeWave(channels, rate, frames);
+  char* data = out.data() + (out.size() - static_cast<size_t>(frames) * channels * 2);
+  for (int i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(std::lrint(32767.0 * amplitude * std::sin(w * i)));
+    for (int c = 0; c < channels; ++c) {
+      const size_t at = (static_cast<size_t>(i) * channels + c) * 2;
+      data[at] = static_cast<char>(v & 0xFF);
+      data[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    }
+  }
   return out;
 }
 

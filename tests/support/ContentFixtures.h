@@ -14,6 +14,10 @@ std::string MakePng(int width, int height, uint32_t rgba);
 std::string MakeWave(int channels, int rate, int frames);
 // An Ogg Vorbis file of `frames` frames per channel of a quiet sine tone.
 std::string MakeOgg(int channels, int rate, int frames);
+// A sine tone of `hz` at peak `amplitude` (0..1) on every channel: as 16-bit PCM WAVE, and as
+// Ogg Vorbis (encoded a block at a time, so long tones stay cheap to make).
+std::string MakeToneWave(int channels, int rate, int frames, double hz, double amplitude);
+std::string MakeToneOgg(int channels, int rate, int64_t frames, double hz, double amplitude);
 
 struct BundleAsset {
   std::string name;

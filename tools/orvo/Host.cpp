@@ -13,6 +13,8 @@
 #include "engine/scene/SceneFile.h"
 #include "orvo/DevTools.h"
 #include "orvo/HeapDiff.h"
+#include "orvo/HostAndroid.h"
+#include "orvo/HostAudio.h"
 #include "orvo/HostInput.h"
 #include "orvo/HostRender.h"
 #include "resources/SceneBundles.h"
@@ -121,7 +123,16 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
   engine::Player player(SettingsFor(options, game));
+  if (options.platform == engine::RuntimePlatform::Android) {
+    try {
+      orvo::host::InstallAndroidActivity(game);
+    } catch (const std::exception& e) {
+      err << "orvo: cannot start the game's activity: " << e.what() << "\n";
+      return 2;
+    }
+  }
   player.Scenes().SetProvider(GameScenes(game / "Assets"));
+  StartAudio(options);
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)
     player.Assets().SetLooseFolder((game / "Assets").string());

@@ -106,6 +106,14 @@ void ParseRun(const std::vector<std::string>& args, size_t i, HostOptions& optio
       std::string& path = a == "--input" ? options.inputFile : options.recordInput;
       path = Value(args, i);
       if (path.empty()) throw std::invalid_argument(a + " needs a file");
+    } else if (a == "--audio") {
+      options.audio = Value(args, i);
+      if (options.audio != "device" && options.audio != "null") {
+        throw std::invalid_argument("--audio takes device or null, not '" + options.audio + "'");
+      }
+    } else if (a == "--audio-capture") {
+      options.audioCapture = Value(args, i);
+      if (options.audioCapture.empty()) throw std::invalid_argument("--audio-capture needs a file");
     } else if (a == "--watch") {
       options.watch = true;
     } else if (a == "--debug") {
@@ -180,11 +188,17 @@ Options of run:
   --frames N          end after N frames with exit code 0
   --fixed-dt S        virtual time: every frame advances S seconds, nothing sleeps
   --loose             loose-file mode: scripts and descriptors from Assets/Lua, Assets/Protobuf
-  --platform NAME     present another platform: editor (default), android, ios, linux
+  --platform NAME     present another platform: editor (default), android, ios, linux;
+                      android runs the game's Android/activity.jar (class GameActivity) in a
+                      JVM, or a stand-in activity that logs each call
   --scene NAME        the scene to start in (default LaunchScene)
   --input FILE        replay pointer, touch and key input from FILE by frame number
                       (docs/InputFiles.md; with --fixed-dt a replay is repeatable)
   --record-input FILE write the window's input to FILE in the same format
+  --audio OUT         sound output: device (the sound card) or null (silent, keeps time);
+                      default: the device in a window, null when headless
+  --audio-capture F   write everything the game plays to the WAV file F, following game time
+                      from 0 (with --fixed-dt the same run writes the same file)
   --watch             reload changed scripts, sprites and text assets between frames
                       (loose-file mode)
   --debug [PORT]      serve the debugger (Debug Adapter Protocol) on 127.0.0.1:PORT

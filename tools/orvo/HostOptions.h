@@ -27,6 +27,8 @@ struct HostOptions {
   std::string recordInput;  // --record-input: the window's input written by frame number
   int screenWidth = 0, screenHeight = 0;  // --screen WxH; 0: the design resolution
   std::string snapshot;                   // --snapshot FILE.png: the last frame
+  std::string audio;         // "device" or "null"; empty: the device when windowed, else null
+  std::string audioCapture;  // write what is mixed to this WAV file, on game time
   std::vector<std::string> scriptArgs;    // everything after "--"
   std::vector<std::string> packArgs;      // everything after "pack"
   std::vector<std::string> heapDiffArgs;  // everything after "heapdiff"

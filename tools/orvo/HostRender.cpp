@@ -2,6 +2,7 @@
 
 #include "engine/player/Player.h"
 #include "engine/render/null/NullOutput.h"
+#include "engine/render/sdl/LifecycleEvents.h"
 #include "engine/render/sdl/WindowOutput.h"
 
 namespace orvo::host {
@@ -23,6 +24,9 @@ std::unique_ptr<engine::RenderSystem> StartRendering(const HostOptions& options,
       try {
         auto window = std::make_unique<engine::WindowOutput>(title, w, h);
         window->PixelSize(screen.width, screen.height);
+        // Minimising and focus changes reach the game as pause and focus, as on a phone.
+        window->AddEventListener(
+            [&player](const SDL_Event& event) { engine::ForwardLifecycleEvent(player, event); });
         output = std::move(window);
       } catch (const std::exception& e) {
         err << "orvo: " << e.what() << "; running headless\n";

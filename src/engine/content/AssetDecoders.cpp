@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/content/AssetError.h"
 #include "engine/content/AudioClip.h"
 #include "engine/content/BundleManifest.h"
@@ -67,17 +68,19 @@ Asset* DecodeDataAsset(std::span<const uint8_t> bytes, std::string_view requeste
   return asset;
 }
 
-Asset* DecodeMaterial(std::span<const uint8_t> bytes, const std::string& origin,
-                      const FieldResolver& resolver) {
+// An asset whose whole file is its JSON field form (materials, animation clips).
+template <class T>
+Asset* DecodeJsonAsset(std::span<const uint8_t> bytes, const std::string& origin,
+                       const FieldResolver& resolver) {
   const rapidjson::Document doc = ParseJson(bytes, origin);
-  Material* material = Asset::Create<Material>();
+  T* asset = Asset::Create<T>();
   try {
-    material->Load(FieldReader(&doc, resolver, origin));
+    asset->Load(FieldReader(&doc, resolver, origin));
   } catch (...) {
-    Object::DestroyImmediate(material);
+    Object::DestroyImmediate(asset);
     throw;
   }
-  return material;
+  return asset;
 }
 
 // {"texture": {"$asset": "Assets/UI/panel.png"}, "rect": [x, y, w, h], "pivot": [x, y],
@@ -135,6 +138,7 @@ std::string AssetDecoders::TypeForExtension(std::string_view path) {
   if (ext == ".material") return "Material";
   if (ext == ".shader") return "Shader";
   if (ext == ".sprite") return "Sprite";
+  if (ext == ".anim") return "AnimationClip";
   if (ext == ".asset") return "DataAsset";
   if (ext == ".tpl") return "Template";
   if (ext == ".scene") return "Scene";
@@ -159,11 +163,13 @@ Asset* AssetDecoders::Decode(std::string_view stored, std::span<const uint8_t> b
   } else if (stored == "AudioClip") {
     asset = AudioClip::FromFile(bytes, origin);
   } else if (stored == "Material") {
-    asset = DecodeMaterial(bytes, origin, resolver);
+    asset = DecodeJsonAsset<Material>(bytes, origin, resolver);
   } else if (stored == "Shader") {
     asset = DecodeShader(bytes, origin);
   } else if (stored == "Sprite") {
     asset = DecodeSprite(bytes, origin, resolver);
+  } else if (stored == "AnimationClip") {
+    asset = DecodeJsonAsset<AnimationClip>(bytes, origin, resolver);
   } else if (stored == "DataAsset") {
     asset = DecodeDataAsset(bytes, requested, origin, resolver);
   } else if (stored == "Template") {

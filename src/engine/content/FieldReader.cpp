@@ -207,6 +207,17 @@ GameObject* FieldReader::Object(std::string_view key) const {
   return object;
 }
 
+GameObject* FieldReader::ObjectElement(std::string_view key, size_t index) const {
+  if (index >= Count(key)) Fail(key, "no element " + std::to_string(index));
+  const Value& element = V(Member(key))[static_cast<rapidjson::SizeType>(index)];
+  if (element.IsNull()) return nullptr;
+  const Value* ref = element.IsObject() ? StringMember(element, "$ref") : nullptr;
+  if (ref == nullptr) Fail(key, "expected object references {\"$ref\": path}");
+  GameObject* object = resolver_->ObjectAt(Text(*ref));
+  if (object == nullptr) Fail(key, "no object at '" + std::string(Text(*ref)) + "'");
+  return object;
+}
+
 Component* FieldReader::ComponentOf(std::string_view key) const {
   GameObject* object = Object(key);
   if (object == nullptr) return nullptr;

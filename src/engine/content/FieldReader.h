@@ -67,6 +67,8 @@ class FieldReader {
   // Reference fields; null when the field is absent or null. A reference that does not resolve
   // throws.
   GameObject* Object(std::string_view key) const;
+  // Element `index` of an array of object references ({"$ref": path} or null).
+  GameObject* ObjectElement(std::string_view key, size_t index) const;
   Component* ComponentOf(std::string_view key) const;
   template <class T>
   T* ComponentRef(std::string_view key) const {

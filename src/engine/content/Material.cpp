@@ -94,4 +94,14 @@ void Material::Load(const FieldReader& fields) {
   }
 }
 
+void Material::CopyFrom(const Material& other) {
+  shader_ = other.shader_;
+  shaderName_ = other.shaderName_;
+  floats_ = other.floats_;
+  colors_ = other.colors_;
+  vectors_ = other.vectors_;
+  textures_ = other.textures_;
+  ++version_;
+}
+
 }  // namespace engine

@@ -36,6 +36,8 @@ class Material final : public Asset {
   Texture2D* GetTexture(std::string_view name) const;
   void SetTexture(const std::string& name, Texture2D* texture);
   bool HasProperty(std::string_view name) const;
+  // Takes the shader and every property of `other` (a renderer's own copy of a shared material).
+  void CopyFrom(const Material& other);
   uint64_t Version() const { return version_; }
 
   // Reads the file form. An unknown shader name is kept (ShaderName) with no shader, as a

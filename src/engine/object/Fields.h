@@ -12,6 +12,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/FieldReader.h"
+#include "engine/math/Quaternion.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
@@ -323,6 +324,14 @@ template <>
 struct FieldTraits<Vector4> : field_detail::SameInCopy<Vector4> {
   static void Read(const FieldReader& f, std::string_view key, Vector4& out) {
     out = f.Vector4Value(key, out);
+  }
+};
+
+template <>
+struct FieldTraits<Quaternion> : field_detail::SameInCopy<Quaternion> {
+  static void Read(const FieldReader& f, std::string_view key, Quaternion& out) {
+    const Vector4 v = f.Vector4Value(key, {out.x, out.y, out.z, out.w});
+    out = {v.x, v.y, v.z, v.w};
   }
 };
 

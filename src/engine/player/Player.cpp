@@ -5,6 +5,7 @@
 #include "engine/console/Console.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/player/ObjectMessages.h"
 
 namespace engine {
 
@@ -176,6 +177,7 @@ void Player::Shutdown() {
 }
 
 void Player::DeliverMessages() {
+  ObjectMessages::DeliverPending();
   const auto messages = std::move(messages_);
   messages_.clear();
   for (const auto& [kind, value] : messages) {

@@ -1,0 +1,5 @@
+#include "scene/OVLevelEffects.h"
+
+#include "engine/content/FieldReader.h"
+
+namespace Orvo {}  // namespace Orvo
