@@ -315,7 +315,10 @@ TEST(TweenTest, ATargetFreedDuringThePassOrReplacedIsNeverWritten) {
     int frame = 0;
     // Made first, so it runs before the tween of `doomed` in every pass.
     tweens::Float(0, 1, 10, [&](float) {
-      if (duringPass && frame == 1) engine::Object::DestroyImmediate(doomed->GetGameObject());
+      if (duringPass && frame == 1 && doomed != nullptr) {
+        engine::Object::DestroyImmediate(doomed->GetGameObject());
+        doomed = nullptr;
+      }
     });
     int calls = 0;
     Tween move = tweens::AnchoredX(*doomed, 100, 10).OnUpdate([&] { ++calls; });
