@@ -9,7 +9,7 @@
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UITypes.h"
 #include "fuzz/FuzzSeeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
           R"({"objects": [{"name": "A", "components": [{"type": "X", "fields": {"a": {"$ref": "Nope"}}}]}]})",
           R"({"objects": [{"name": "A", "children": [[[[[[[[]]]]]]]]}]})",
       });
-  engine::Image::RegisterType();
+  engine::RegisterUITypes();
   return 0;
 }
 
