@@ -5,6 +5,7 @@
 #include "core/ConfigManager.h"
 #include "core/Logger.h"
 #include "devtools/ModuleReloader.h"
+#include "devtools/SourceMap.h"
 #include "engine/content/AssetSystem.h"
 #include "engine/player/Player.h"
 #include "lua/LuaState.h"
@@ -14,12 +15,6 @@ namespace orvo::devtools {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(path, ec);
-  return ec ? path : canonical.string();
-}
 
 // The folders the loose-file search paths read scripts from ("<data>/Lua" of "<data>/Lua/?.lua").
 std::vector<std::string> ScriptFolders() {
@@ -43,14 +38,14 @@ std::string Located(const std::string& message, const std::string& chunk, const 
 }  // namespace
 
 HotReload::HotReload(lua::LuaState& state, std::string dataFolder)
-    : state_(state), dataFolder_(Canonical(dataFolder)) {
+    : state_(state), dataFolder_(CanonicalPath(dataFolder)) {
   std::vector<std::string> folders = ScriptFolders();
   folders.push_back(dataFolder_);
   watcher_ = std::make_unique<FileWatcher>(folders);
 }
 
 std::optional<std::string> HotReload::ModuleOfFile(const std::string& file) {
-  const std::string path = Canonical(file);
+  const std::string path = CanonicalPath(file);
   for (const std::string& pattern : Orvo::ConfigManager::Instance()->LuaSearchPaths()) {
     const size_t mark = pattern.find('?');
     if (mark == std::string::npos) continue;
@@ -58,7 +53,7 @@ std::optional<std::string> HotReload::ModuleOfFile(const std::string& file) {
     if (slash == std::string::npos) continue;
     // The folder part is made canonical like the watcher's paths; the rest stays a pattern.
     const std::string prefix =
-        Canonical(pattern.substr(0, slash)) + pattern.substr(slash, mark - slash);
+        CanonicalPath(pattern.substr(0, slash)) + pattern.substr(slash, mark - slash);
     const std::string suffix = pattern.substr(mark + 1);
     if (path.size() > prefix.size() + suffix.size() && path.rfind(prefix, 0) == 0 &&
         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {

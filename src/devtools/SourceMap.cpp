@@ -5,15 +5,15 @@
 #include "resources/BundleNames.h"
 
 namespace orvo::devtools {
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(path, ec);
-  return ec ? path : canonical.string();
-}
 
 // The module path of a file below a script folder ("Game/ui/Login"), or empty.
 std::string ModuleIn(const std::string& folder, const std::string& file) {
@@ -29,7 +29,7 @@ std::string ModuleIn(const std::string& folder, const std::string& file) {
 
 SourceMap::SourceMap(std::vector<std::string> luaFolders) {
   for (const std::string& folder : luaFolders)
-    folders_.push_back(Canonical(folder));
+    folders_.push_back(CanonicalPath(folder));
   Scan();
 }
 
@@ -60,7 +60,7 @@ std::optional<std::string> SourceMap::FileOf(const std::string& chunk) {
 }
 
 std::vector<std::string> SourceMap::ChunksOf(const std::string& file) {
-  const std::string path = Canonical(file);
+  const std::string path = CanonicalPath(file);
   for (const std::string& folder : folders_) {
     const std::string module = ModuleIn(folder, path);
     if (module.empty()) continue;

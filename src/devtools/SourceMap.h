@@ -7,6 +7,10 @@
 
 namespace orvo::devtools {
 
+// `path` made absolute with links and dots resolved as far as it exists; `path` itself when
+// that fails. Files are compared in this form, whatever way the watcher or the runtime names them.
+std::string CanonicalPath(const std::string& path);
+
 // Chunk names to script files and back, for the debugger. A module is loaded under the chunk
 // name "@Game/ui/Login" in loose-file mode and "@game_ui_login" (its bundle name) in asset-bundle
 // mode; both map to the file Assets/Lua/Game/ui/Login.lua of the game folder, so an editor opens
