@@ -14,7 +14,6 @@
 namespace orvo::devtools {
 namespace {
 
-namespace fs = std::filesystem;
 
 // The folders the loose-file search paths read scripts from ("<data>/Lua" of "<data>/Lua/?.lua").
 std::vector<std::string> ScriptFolders() {
