@@ -14,7 +14,6 @@
 namespace orvo::devtools {
 namespace {
 
-
 // The folders the loose-file search paths read scripts from ("<data>/Lua" of "<data>/Lua/?.lua").
 std::vector<std::string> ScriptFolders() {
   std::vector<std::string> folders;
