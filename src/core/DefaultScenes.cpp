@@ -14,6 +14,7 @@
 #include "script/LuaMonoBehaviour.h"
 #include "ui/UIBind.h"
 #include "ui/UISet.h"
+#include "ui/UIWidgetTypes.h"
 
 namespace Orvo {
 
@@ -47,6 +48,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUIWidgetTypes();
 }
 
 }  // namespace Orvo
