@@ -1,15 +1,26 @@
 // The pointer listeners and the small widgets of UI templates, for scripts.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "bindings/BindingList.h"
 #include "engine/events/PointerEventData.h"
+#include "engine/tween/Tween.h"
 #include "lua/Class.h"
+#include "ui/ButtonGroup.h"
+#include "ui/ButtonText.h"
+#include "ui/FrameImage.h"
+#include "ui/OVSlider.h"
 #include "ui/UIClickListener.h"
 #include "ui/UIDoubleClickListener.h"
 #include "ui/UIDownListener.h"
 #include "ui/UIDragListener.h"
 #include "ui/UIEnterListener.h"
 #include "ui/UIMultiClickListener.h"
+#include "ui/ValueTweenManager.h"
 
 namespace orvo::bindings {
 namespace {
