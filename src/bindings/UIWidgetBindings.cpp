@@ -103,10 +103,158 @@ void BindListeners(lua::LuaState& state) {
   Listener(enter);
 }
 
+// ---- ButtonGroup ----
+void GroupRegisterEvent(Orvo::ButtonGroup& group, Callback<std::string> callback) {
+  callback.SetOwner(&group);
+  group.RegisterEvent(std::move(callback));
+}
+void GroupRemoveEvent(Orvo::ButtonGroup& group) {
+  group.RemoveEvent();
+}
+void SetChooseBton(Orvo::ButtonGroup& group, const std::string& name) {
+  group.SetChooseBton(name);
+}
+std::optional<std::string> GetChooseBton(Orvo::ButtonGroup& group) {
+  return group.GetChooseBton();
+}
+std::vector<engine::Button*> Buttons(Orvo::ButtonGroup& group) {
+  std::vector<engine::Button*> out;
+  for (const auto& b : group.buttons)
+    out.push_back(b.Get());
+  return out;
+}
+void SetButtons(Orvo::ButtonGroup& group, std::vector<engine::Button*> buttons) {
+  group.buttons.assign(buttons.begin(), buttons.end());
+}
+
+// ---- ButtonText ----
+engine::Text* TextOf(Orvo::ButtonText& b) {
+  return b.text.Get();
+}
+void SetTextOf(Orvo::ButtonText& b, engine::Text* text) {
+  b.text = text;
+}
+std::shared_ptr<engine::ColorBlock> ColorBlockOf(Orvo::ButtonText& b) {
+  return std::make_shared<engine::ColorBlock>(b.colorBlock);
+}
+void SetColorBlockOf(Orvo::ButtonText& b, std::shared_ptr<engine::ColorBlock> colors) {
+  if (!colors) throw std::invalid_argument("colorBlock needs an Engine.ColorBlock");
+  b.colorBlock = *colors;
+}
+
+// ---- OVSlider ----
+void SliderRegisterEvent(Orvo::OVSlider& slider, Callback<float> callback) {
+  callback.SetOwner(&slider);
+  slider.RegisterEvent(std::move(callback));
+}
+void SliderRemoveEvent(Orvo::OVSlider& slider) {
+  slider.RemoveEvent();
+}
+void SliderClear(Orvo::OVSlider& slider) {
+  slider.Clear();
+}
+void SetSlideValue(Orvo::OVSlider& slider, float value) {
+  slider.SetSlideValue(value);
+}
+float GetSlideValue(Orvo::OVSlider& slider) {
+  return slider.GetSlideValue();
+}
+Orvo::UIDragListener* Slide(Orvo::OVSlider& slider) {
+  return slider.slide.Get();
+}
+void SetSlide(Orvo::OVSlider& slider, Orvo::UIDragListener* slide) {
+  slider.slide = slide;
+}
+engine::RectTransform* Mask(Orvo::OVSlider& slider) {
+  return slider.mask.Get();
+}
+void SetMask(Orvo::OVSlider& slider, engine::RectTransform* mask) {
+  slider.mask = mask;
+}
+
+// ---- FrameImage ----
+void StartAni(Orvo::FrameImage& f) {
+  f.StartAni();
+}
+void StopAni(Orvo::FrameImage& f) {
+  f.StopAni();
+}
+engine::Image* ImageOf(Orvo::FrameImage& f) {
+  return f.image.Get();
+}
+void SetImageOf(Orvo::FrameImage& f, engine::Image* image) {
+  f.image = image;
+}
+std::vector<engine::Sprite*> Frames(Orvo::FrameImage& f) {
+  std::vector<engine::Sprite*> out;
+  for (const auto& s : f.frames)
+    out.push_back(s.Get());
+  return out;
+}
+void SetFrames(Orvo::FrameImage& f, std::vector<engine::Sprite*> frames) {
+  f.frames.clear();
+  for (engine::Sprite* s : frames)
+    f.frames.emplace_back(s);
+}
+
+// ---- ValueTweenManager ----
+std::shared_ptr<engine::Tween> FloatTo(float from, float to, float duration,
+                                       Callback<float> callback) {
+  return std::make_shared<engine::Tween>(
+      Orvo::ValueTweenManager::To(from, to, duration, std::move(callback)));
+}
+std::shared_ptr<engine::Tween> IntTo(int from, int to, float duration, Callback<int> callback) {
+  return std::make_shared<engine::Tween>(
+      Orvo::ValueTweenManager::To(from, to, duration, std::move(callback)));
+}
+Orvo::ValueTweenManager* TweenManager() {
+  return Orvo::ValueTweenManager::Instance();
+}
+
+void BindWidgets(lua::LuaState& state) {
+  using namespace Orvo;
+  Class<ButtonGroup>(state, "Orvo.ButtonGroup")
+      .Base<engine::Behaviour>()
+      .Method<&SetChooseBton>("SetChooseBton")
+      .Method<&GetChooseBton>("GetChooseBton")
+      .Method<&GroupRegisterEvent>("RegisterEvent")
+      .Method<&GroupRemoveEvent>("RemoveEvent")
+      .Property<&Buttons, &SetButtons>("buttons");
+  Class<ButtonText>(state, "Orvo.ButtonText")
+      .Base<engine::Button>()
+      .Property<&TextOf, &SetTextOf>("text")
+      .Property<&ColorBlockOf, &SetColorBlockOf>("colorBlock");
+  Class<OVSlider>(state, "Orvo.OVSlider")
+      .Base<engine::Behaviour>()
+      .Method<&SliderClear>("Clear")
+      .Method<&SliderRegisterEvent>("RegisterEvent")
+      .Method<&SliderRemoveEvent>("RemoveEvent")
+      .Method<&SetSlideValue>("SetSlideValue")
+      .Method<&GetSlideValue>("GetSlideValue")
+      .Property<&Slide, &SetSlide>("slide")
+      .Property<&Mask, &SetMask>("mask")
+      .Field<&OVSlider::canDrag>("canDrag");
+  Class<FrameImage>(state, "Orvo.FrameImage")
+      .Base<engine::Behaviour>()
+      .Method<&StartAni>("StartAni")
+      .Method<&StopAni>("StopAni")
+      .Property<&ImageOf, &SetImageOf>("image")
+      .Field<&FrameImage::interval>("interval")
+      .Field<&FrameImage::autoPlay>("autoPlay")
+      .Property<&Frames, &SetFrames>("frames");
+  // Script numbers cannot tell the two forms apart: To is the float form, ToInt the integer one.
+  Class<ValueTweenManager>(state, "Orvo.ValueTweenManager")
+      .Base<engine::Behaviour>()
+      .StaticProperty<&TweenManager>("Instance")
+      .ScriptStatic<&FloatTo>("To")
+      .ScriptStatic<&IntTo>("ToInt");
+}
+
 }  // namespace
 
 void BindUIWidgets(lua::LuaState& state) {
   BindListeners(state);
+  BindWidgets(state);
 }
 
 }  // namespace orvo::bindings
