@@ -223,4 +223,29 @@ function T.frame_image_plays_frames()
   frames(1)
 end
 
+function T.button_text_tints_its_label()
+  local o = target('Ok')
+  local label = Engine.GameObject.New('Label', 'RectTransform')
+  label.transform:SetParent(o.transform, false)
+  local text = label:AddComponent('Text')
+  local b = o:AddComponent('ButtonText')
+  b.text = text
+  check.eq(b.text, text, 'label')
+  local colors = b.colorBlock
+  colors.pressedColor = Color(1, 0, 0, 1)
+  colors.disabledColor = Color(0, 0, 1, 1)
+  b.colorBlock = colors
+  check.eq(b.colorBlock.pressedColor, Color(1, 0, 0, 1), 'colour block kept')
+  Engine.Input.PointerDown(360, 640)
+  frames(1)
+  check.eq(text.color, Color(1, 0, 0, 1), 'pressed label')
+  Engine.Input.PointerUp(360, 640)
+  b.interactable = false
+  frames(1)
+  check.eq(text.color, Color(0, 0, 1, 1), 'disabled label')
+  check.fails(function() b.colorBlock = nil end, 'colorBlock needs')
+  Engine.Object.Destroy(o)
+  frames(1)
+end
+
 return T
