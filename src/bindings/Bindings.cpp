@@ -26,6 +26,7 @@ void OpenAll(lua::LuaState& state) {
   BindScene(state);
   BindMedia(state);
   BindUILayers(state);
+  BindUIWidgets(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());
 #endif

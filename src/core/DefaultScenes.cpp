@@ -16,6 +16,7 @@
 #include "ui/UIBind.h"
 #include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
+#include "ui/UIWidgetTypes.h"
 
 namespace Orvo {
 
@@ -54,6 +55,7 @@ void RegisterFrameworkTypes() {
   RegisterSceneTypes();
   RegisterMediaTypes();
   RegisterUILayerTypes();
+  RegisterUIWidgetTypes();
 }
 
 }  // namespace Orvo
