@@ -1,5 +1,6 @@
 #include "ui/UIBlock.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/console/Console.h"
@@ -7,6 +8,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "ui/EventPanel.h"
+#include "ui/UIClickListener.h"
 #include "ui/UILayer.h"
 
 namespace Orvo {
@@ -54,7 +56,14 @@ void UIBlock::CreatePanel(bool gray, bool closeable) {
 void UIBlock::AttachCloseHandler() {
   engine::GameObject* panel = mBlockObj.Get();
   if (panel == nullptr || !closeable_) return;
-  // PENDING-LISTENER
+  // A native handler owned by the block: once the block is gone the listener drops it.
+  const engine::Ref<UIBlock> self(this);
+  const std::function<void(int32_t)> close = [self](int32_t id) {
+    if (UIBlock* alive = self.Get()) alive->OnCloseClick(id);
+  };
+  UIClickListener::Event handler(close);
+  handler.SetOwner(this);
+  panel->GetOrAddComponent<UIClickListener>()->RegisterEvent(std::move(handler));
 }
 
 void UIBlock::OnCloseClick(int /*id*/) {
