@@ -12,7 +12,9 @@
 #include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
+#include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
+#include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
 #include "ui/UIWidgetTypes.h"
 
@@ -26,6 +28,8 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
     root.name = object;
     root.components.push_back({component, "{}"});
     scene.roots.push_back(std::move(root));
+    // Both boots start the UI manager, which looks for this root.
+    scene.roots.push_back(StandardUIRoot());
     return scene;
   };
   if (name == "LaunchScene") return single("Main", "Main");
@@ -48,6 +52,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUILayerTypes();
   RegisterUIWidgetTypes();
 }
 
