@@ -25,6 +25,8 @@ fs::path PackedCopy(const orvo::test::TempDir& dir) {
   const fs::path game = dir.Path() / "ui-windows";
   fs::create_directories(game);
   fs::copy(kExample / "Assets", game / "Assets", fs::copy_options::recursive);
+  // Bundles a concurrent run may be writing in the source tree are not taken: built afresh.
+  fs::remove_all(game / "Assets" / "StreamingAssets");
   fs::copy_file(kExample / "input.txt", game / "input.txt");
   const auto pack = orvo::test::RunOrvo("pack '" + game.string() + "'");
   EXPECT_EQ(pack.code, 0) << pack.output;

@@ -118,7 +118,8 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   const bool built = fs::is_directory(game / "Assets" / "StreamingAssets" / "android", ec);
   if (!options.loose && !built) {
     err << "orvo: " << (game / "Assets" / "StreamingAssets" / "android").string()
-        << " holds no built bundles; running in loose-file mode\n";
+        << " holds no built bundles; running in loose-file mode (scripts and descriptors only:"
+           " templates, sprites and scenes load from bundles, which `orvo pack` builds)\n";
   }
   Orvo::ConfigManager::IsUseAssetBundle = !options.loose && built;
 
