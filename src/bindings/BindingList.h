@@ -20,5 +20,7 @@ void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
 void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
+void BindUIGuide(
+    lua::LuaState& state);  // pass-through, guide, fitting, UIExtension (after BindUIEvents)
 
 }  // namespace orvo::bindings

@@ -13,6 +13,7 @@
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
 #include "ui/UIBind.h"
+#include "ui/UIGuideTypes.h"
 #include "ui/UISet.h"
 
 namespace Orvo {
@@ -47,6 +48,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUIGuideTypes();
 }
 
 }  // namespace Orvo
