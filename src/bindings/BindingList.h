@@ -20,7 +20,8 @@ void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
 void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
-void BindUIGuide(
-    lua::LuaState& state);  // pass-through, guide, fitting, UIExtension (after BindUIEvents)
+void BindUILayers(lua::LuaState& state);   // UI manager and root, windows, blocks (after BindUI)
+void BindUIWidgets(lua::LuaState& state);  // pointer listeners, widgets, value tweens
+void BindUIGuide(lua::LuaState& state);    // pass-through, guide, fitting, UIExtension (last)
 
 }  // namespace orvo::bindings
