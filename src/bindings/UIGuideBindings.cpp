@@ -15,6 +15,7 @@
 #include "ui/UIBlockEvent.h"
 #include "ui/UIExtension.h"
 #include "ui/UIHighLightArea.h"
+#include "ui/UILayer.h"
 
 namespace orvo::bindings {
 namespace {
@@ -117,11 +118,10 @@ void HighlightBounds(UIHighLightArea& h, Bounds bounds) {
 }
 
 // ---- OVGuideHelper ----
-// The window is its UILayer (any component of the window's root serves: only its place counts).
-void GuideBounds(OVGuideHelper& g, engine::Component* uiLayer, const std::string& path,
+void GuideBounds(OVGuideHelper& g, Orvo::UILayer* uiLayer, const std::string& path,
                  Vector2 offset) {
-  if (uiLayer == nullptr) throw std::invalid_argument("OVGuideHelper.SetBounds needs a window");
-  g.SetBoundsBelow(uiLayer->GetTransform(), path, offset);
+  if (uiLayer == nullptr) throw std::invalid_argument("OVGuideHelper.SetBounds needs a UILayer");
+  g.SetBounds(*uiLayer, path, offset);
 }
 
 // ---- UIExtension, as statics and as the widgets' own methods ----
@@ -197,6 +197,7 @@ void BindExtension(lua::LuaState& state) {
   lua::Class<UIExtensionTag>(state, "Orvo.UIExtension")
       .ScriptStatic<kStatic<&UIExtension::AddListener>>("AddListener")
       .Static<kStatic<&UIExtension::RemoveAllListeners>>("RemoveAllListeners")
+      .Static<kStatic<&UIExtension::SetSprite>>("SetSprite")
       .Static<kStatic<kImageAlpha>, kStatic<kTextAlpha>>("SetAlpha")
       .Static<kStatic<&UIExtension::SetGray>>("SetGray")
       .Static<kStatic<kImageSize>, kStatic<kTextSize>, kStatic<kObjectSize>>("SetSize")
@@ -215,6 +216,7 @@ void BindExtension(lua::LuaState& state) {
       .Method<&UIExtension::RemoveAllListeners>("RemoveAllListeners");
   lua::Class<engine::Image>(state, "Engine.Image")
       .Method<kImageAlpha>("SetAlpha")
+      .Method<&UIExtension::SetSprite>("SetSprite")
       .Method<&UIExtension::SetGray>("SetGray")
       .Method<kImageSize>("SetSize");
   lua::Class<engine::Text>(state, "Engine.Text")

@@ -54,15 +54,22 @@ void CanvasScalerMatch::Awake() {
   Match(engine::Screen::Width(), engine::Screen::Height());
 }
 
+void CanvasScalerMatch::Start() {
+  if (!fitted_) return;
+  FitBars("FitCanvasV", fit_);
+  FitBars("FitCanvasH", fit_);
+}
+
 void CanvasScalerMatch::Match(int width, int height) {
   engine::CanvasScaler* scaler = Scaler();
   if (scaler == nullptr || width <= 0 || height <= 0) return;
-  const Fit fit = Compute(scaler->ReferenceResolution(), width, height);
+  fit_ = Compute(scaler->ReferenceResolution(), width, height);
+  fitted_ = true;
   scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetMatchWidthOrHeight(fit.match);
-  if (fit.vertical) UIBlock::SetBlockHeight(fit.blockHeight);
-  FitBars("FitCanvasV", fit);
-  FitBars("FitCanvasH", fit);
+  scaler->SetMatchWidthOrHeight(fit_.match);
+  if (fit_.vertical) UIBlock::SetBlockHeight(fit_.blockHeight);
+  FitBars("FitCanvasV", fit_);
+  FitBars("FitCanvasH", fit_);
 }
 
 }  // namespace Orvo

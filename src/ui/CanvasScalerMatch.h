@@ -15,6 +15,8 @@ namespace Orvo {
 // letterbox bars below the active objects "FitCanvasV" and "FitCanvasH" follow: images named
 // "Top"/"Bottom" show on tall screens, "Left"/"Right" on wide ones and take the margin as their
 // width. Lives on the canvas that carries the scaler. Main thread only.
+// The bars are fitted once more before the first frame, for bars placed after the canvas in
+// the same scene.
 class CanvasScalerMatch : public engine::Behaviour {
  public:
   // What a screen of width × height pixels gets against the reference resolution.
@@ -34,9 +36,13 @@ class CanvasScalerMatch : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  // The bars again: those that come later in the same scene did not exist at creation.
+  void Start() override;
 
  private:
   engine::Ref<engine::CanvasScaler> canvasScaler_;
+  Fit fit_;
+  bool fitted_ = false;
 };
 
 }  // namespace Orvo

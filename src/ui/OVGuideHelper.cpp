@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "ui/UIBlockEvent.h"
 #include "ui/UIHighLightArea.h"
+#include "ui/UILayer.h"
 
 namespace Orvo {
 namespace {
@@ -20,6 +21,11 @@ void Place(engine::RectTransform* rect, engine::Vector2 position) {
 std::string_view OVGuideHelper::LastSegment(std::string_view path) {
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void OVGuideHelper::SetBounds(const UILayer& uiLayer, const std::string& widgetName,
+                              engine::Vector2 offset) {
+  SetBoundsBelow(uiLayer.GetTransform(), widgetName, offset);
 }
 
 void OVGuideHelper::SetBoundsBelow(engine::Transform* root, const std::string& widgetName,

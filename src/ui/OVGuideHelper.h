@@ -18,6 +18,7 @@ namespace Orvo {
 
 class UIBlockEvent;
 class UIHighLightArea;
+class UILayer;
 
 // The tutorial overlay's one call: dim the screen but for the named widget of a window, put the
 // cover and the frame image on it, and let only a tap on that widget through (the pass-through
@@ -39,6 +40,8 @@ class OVGuideHelper : public engine::Behaviour {
   // the cover (centre, size + spaceOfCover), and the frame image sits at the centre + offset.
   // Not found: the error "Can not find the widget <path>", a reset, and the frame image at the
   // offset itself. Either way the pass-through now waits for the path's last name.
+  void SetBounds(const UILayer& uiLayer, const std::string& widgetName, engine::Vector2 offset);
+  // The same below any window root (what SetBounds does with the layer's transform).
   void SetBoundsBelow(engine::Transform* root, const std::string& widgetName,
                       engine::Vector2 offset);
   // The pass-through's allowed area and the highlight back to zero (its widget name and click

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/OVGrayMaterial.h"
+#include "ui/UIManager.h"
 
 namespace Orvo {
 namespace {
@@ -46,6 +47,11 @@ int UIExtension::AddListener(engine::Button& bton, Callback<engine::GameObject*>
 
 void UIExtension::RemoveAllListeners(engine::Button& bton) {
   bton.RemoveAllListeners();
+}
+
+void UIExtension::SetSprite(engine::Image& image, const std::string& path) {
+  SpriteSet* set = UIManager::Instance()->SpriteSet();
+  image.SetSprite(set != nullptr ? set->getSprite(path, true) : nullptr);
 }
 
 void UIExtension::SetAlpha(engine::Image& image, float alpha) {

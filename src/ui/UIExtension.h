@@ -25,6 +25,10 @@ class UIExtension {
   static int AddListener(engine::Button& bton, Callback<engine::GameObject*> callback);
   static void RemoveAllListeners(engine::Button& bton);
 
+  // Image sprite = the UI manager's sprite set lookup of `path`, cached there (none when the
+  // set has no such sprite).
+  static void SetSprite(engine::Image& image, const std::string& path);
+
   // Keep red, green and blue; set alpha.
   static void SetAlpha(engine::Image& image, float alpha);
   static void SetAlpha(engine::Text& text, float alpha);
