@@ -2,7 +2,10 @@
 // program, on the design screen, a taller phone and a tablet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "engine/render/Snapshot.h"
 
 #include "script/LuaSuite.h"
 #include "support/ContentFixtures.h"
@@ -27,6 +30,43 @@ TEST(UIGuideSuite, OnThreeScreenShapes) {
         game.RunWith(std::string("--fixed-dt 0.1 --frames 600 --screen ") + screen));
   }
   orvo::test::ExpectPassed(game.Run());
+}
+
+// The step as a player sees it, drawn off-screen and compared with the stored pictures.
+// Regenerate them after a deliberate change to drawing with (see the game's main.lua):
+//   build/default/bin/orvo run tests/script/games/ui-guide --headless --loose --frames 20
+//     --fixed-dt 0.033 -- tests/script/games/ui-guide
+// (one line; it also leaves the game's writable folder "files" there, which is not kept).
+TEST(UIGuideSnapshots, AGreyedIconAndADimmedScreenClearAroundTheGuidedWidget) {
+  namespace fs = std::filesystem;
+  const fs::path game = fs::path(ORVO_SOURCE_DIR) / "tests/script/games/ui-guide";
+  orvo::test::TempDir out;
+  const auto run = orvo::test::RunOrvo("run '" + game.string() +
+                                       "' --headless --loose --frames 20 --fixed-dt 0.033 -- '" +
+                                       out.Str() + "'");
+  ASSERT_EQ(run.code, 0) << run.output;
+  for (const char* name : {"gray.png", "guide.png"}) {
+    SCOPED_TRACE(name);
+    const engine::Snapshot shot = engine::Snapshot::ReadPng((out.Path() / name).string());
+    const engine::Snapshot reference = engine::Snapshot::ReadPng((game / name).string());
+    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(shot.height, 1280);
+    EXPECT_LE(shot.CountDifferences(reference, 8), size_t(720 * 1280 / 1000));
+  }
+  // What the pictures must show, whatever the references hold: the greyed twin of the green
+  // icon has equal channels; under the guide the "Ok" button keeps its colour while the rest
+  // of the window is dimmed.
+  const engine::Snapshot gray = engine::Snapshot::ReadPng((out.Path() / "gray.png").string());
+  const engine::Snapshot guide = engine::Snapshot::ReadPng((out.Path() / "guide.png").string());
+  const auto channel = [](uint32_t rgba, int shift) { return int((rgba >> shift) & 0xFF); };
+  const uint32_t green = gray.PixelAt(360, 440), grey = gray.PixelAt(520, 440);
+  EXPECT_GT(channel(green, 16), channel(green, 24) + 100) << std::hex << green;
+  EXPECT_EQ(channel(grey, 24), channel(grey, 16));
+  EXPECT_EQ(channel(grey, 16), channel(grey, 8));
+  const uint32_t okBefore = gray.PixelAt(500, 890), okAfter = guide.PixelAt(500, 890);
+  EXPECT_NEAR(channel(okAfter, 8), channel(okBefore, 8), 40);  // blue stays (a light cover)
+  const uint32_t panelBefore = gray.PixelAt(360, 640), panelAfter = guide.PixelAt(360, 640);
+  EXPECT_LT(channel(panelAfter, 24), channel(panelBefore, 24) / 2);  // dimmed
 }
 
 }  // namespace
