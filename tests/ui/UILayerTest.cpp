@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/events/EventSystem.h"
 #include "engine/object/Transform.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/Image.h"
 #include "ui/OVEffect.h"
 #include "ui/UIBlock.h"
 #include "ui/WindowFixture.h"
@@ -302,6 +304,38 @@ TEST(OVEffect, RemembersTheAuthoredFlagAtTheFirstCallOnly) {
   EXPECT_FALSE(p->ActiveSelf());
   on->ActiveDefault();
   EXPECT_TRUE(p->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// Every window has its own raycaster; a window placed inside another is in front of all of its
+// parent's content, however many graphics the parent has.
+TEST(UILayer, ANestedWindowTakesThePointerBeforeItsParent) {
+  WindowFixture ui;
+  UILayer* outer = ui.Window("Outer");
+  outer->SetParentUIRoot();
+  for (int i = 0; i < 5; ++i) {
+    GameObject* g =
+        GameObject::Create("Outer" + std::to_string(i), GameObject::TransformKind::Rect);
+    g->GetTransform()->SetParent(outer->GetTransform(), false);
+    g->GetRectTransform()->SetSizeDelta({400, 400});
+    g->AddComponent<engine::Image>();
+  }
+  UILayer* inner = ui.Window("Inner");
+  inner->SetParent(outer);
+  GameObject* button = GameObject::Create("Button", GameObject::TransformKind::Rect);
+  button->GetTransform()->SetParent(inner->GetTransform(), false);
+  button->GetRectTransform()->SetSizeDelta({100, 100});
+  button->AddComponent<engine::Image>();
+  ui.player.Frames(1);
+  std::vector<engine::RaycastResult> hits;
+  engine::EventSystem::Current().RaycastAll({360, 640}, hits);
+  ASSERT_EQ(hits.size(), 6u);
+  EXPECT_EQ(hits[0].gameObject.Get(), button);
+  EXPECT_EQ(hits[1].gameObject->Name(), "Outer4");
+  EXPECT_EQ(hits[5].gameObject->Name(), "Outer0");
 }
 
 }  // namespace
