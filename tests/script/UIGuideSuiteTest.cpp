@@ -36,7 +36,7 @@ TEST(UIGuideSuite, OnThreeScreenShapes) {
 // Regenerate them after a deliberate change to drawing with (see the game's main.lua):
 //   build/default/bin/orvo run tests/script/games/ui-guide --headless --loose --frames 20
 //     --fixed-dt 0.033 -- tests/script/games/ui-guide
-// (one line; it also leaves the game's writable folder "files" there, which is not kept).
+// (the command in README.md, which also removes the writable folder the run leaves there).
 TEST(UIGuideSnapshots, AGreyedIconAndADimmedScreenClearAroundTheGuidedWidget) {
   namespace fs = std::filesystem;
   const fs::path game = fs::path(ORVO_SOURCE_DIR) / "tests/script/games/ui-guide";
