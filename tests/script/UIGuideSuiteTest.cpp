@@ -2,7 +2,9 @@
 // program, on the design screen, a taller phone and a tablet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/render/Snapshot.h"
@@ -67,6 +69,32 @@ TEST(UIGuideSnapshots, AGreyedIconAndADimmedScreenClearAroundTheGuidedWidget) {
   EXPECT_NEAR(channel(okAfter, 8), channel(okBefore, 8), 40);  // blue stays (a light cover)
   const uint32_t panelBefore = gray.PixelAt(360, 640), panelAfter = guide.PixelAt(360, 640);
   EXPECT_LT(channel(panelAfter, 24), channel(panelBefore, 24) / 2);  // dimmed
+}
+
+// The same step in a real window: without a display the test runs itself again under a
+// virtual X server tall enough for the design screen.
+TEST(UIGuideWindow, TheGuidedStepDrawsInAWindowAsOffScreen) {
+  namespace fs = std::filesystem;
+  if (std::getenv("DISPLAY") == nullptr || std::string(std::getenv("DISPLAY")).empty()) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const int status = std::system(("xvfb-run -a -s '-screen 0 1024x1400x24' '" + self +
+                                    "' --gtest_filter=UIGuideWindow.* > /dev/null 2>&1")
+                                       .c_str());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the window test failed under xvfb-run";
+    return;
+  }
+  const fs::path game = fs::path(ORVO_SOURCE_DIR) / "tests/script/games/ui-guide";
+  orvo::test::TempDir out;
+  const auto run = orvo::test::RunOrvo("run '" + game.string() +
+                                       "' --loose --screen 720x1280 --frames 20 --fixed-dt 0.033 "
+                                       "-- '" +
+                                       out.Str() + "'");
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output.find("running headless"), std::string::npos) << run.output;
+  const engine::Snapshot shot = engine::Snapshot::ReadPng((out.Path() / "guide.png").string());
+  const engine::Snapshot reference = engine::Snapshot::ReadPng((game / "guide.png").string());
+  ASSERT_EQ(shot.width, 720);
+  EXPECT_LE(shot.CountDifferences(reference, 8), size_t(720 * 1280 / 1000));
 }
 
 }  // namespace
