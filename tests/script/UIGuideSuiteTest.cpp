@@ -19,6 +19,11 @@ class UIGuideGame : public orvo::test::SuiteGame {
   UIGuideGame() : SuiteGame("UIGuide") {
     // A sprite for SetSprite, as the game's own asset.
     Folder().Write("Assets/OVAssets/UI/icon.png", orvo::test::MakePng(4, 4, 0xFFFFFFFF));
+    // A window behind a dimmed block, whose panel takes the fitted block height.
+    Folder().Write("Assets/OVAssets/UI/Prefabs/Blocked.tpl", R"({"objects": [{"name": "Blocked",
+      "transform": {"rect": {"sizeDelta": [600, 700]}},
+      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"},
+        {"type": "UILayer", "fields": {"layerTween": 0, "blockType": 3}}]}]})");
   }
 };
 
