@@ -13,7 +13,8 @@ namespace Orvo {
 //     cacheSet        inactive-window parking
 //     FitCanvasV      letterbox bars "Top" and "Bottom" just outside the design height
 //     FitCanvasH      letterbox bars "Left" and "Right" just outside the design width (0 wide)
-// The fit canvases draw above the windows; the screen fitting sizes and switches their bars.
+// The fit canvases draw above the windows; the screen fitting sizes and switches their bars
+// (its canvas-matching component belongs on UIRoot/Canvas, beside the scaler).
 // `fitCanvas` is FitCanvasV's canvas.
 engine::ObjectDescription StandardUIRoot();
 
