@@ -76,6 +76,24 @@ TEST(UIGuideSnapshots, AGreyedIconAndADimmedScreenClearAroundTheGuidedWidget) {
   EXPECT_LT(channel(panelAfter, 24), channel(panelBefore, 24) / 2);  // dimmed
 }
 
+// A player's taps replayed from the game's input file: only the guided button gets through,
+// once; the step is then done and the overlay still swallows taps.
+TEST(UIGuideSnapshots, ReplayedTapsReachOnlyTheGuidedWidget) {
+  namespace fs = std::filesystem;
+  const fs::path game = fs::path(ORVO_SOURCE_DIR) / "tests/script/games/ui-guide";
+  orvo::test::TempDir out;
+  const auto run = orvo::test::RunOrvo(
+      "run '" + game.string() + "' --headless --loose --frames 20 --fixed-dt 0.033 --input '" +
+      (game / "input.txt").string() + "' -- '" + out.Str() + "' play");
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::vector<std::string> events;
+  for (const std::string& line : orvo::test::Lines(run.output)) {
+    if (line.find("clicked") != std::string::npos || line.find("guided step") != std::string::npos)
+      events.push_back(line);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"Ok clicked", "guided step done 0"})) << run.output;
+}
+
 // The same step in a real window: without a display the test runs itself again under a
 // virtual X server tall enough for the design screen.
 TEST(UIGuideWindow, TheGuidedStepDrawsInAWindowAsOffScreen) {
