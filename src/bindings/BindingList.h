@@ -22,5 +22,6 @@ void BindScene(lua::LuaState& state);             // scene helpers: levels, anim
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
 void BindUILayers(lua::LuaState& state);   // UI manager and root, windows, blocks (after BindUI)
 void BindUIWidgets(lua::LuaState& state);  // pointer listeners, widgets, value tweens
+void BindUIGuide(lua::LuaState& state);    // pass-through, guide, fitting, UIExtension (last)
 
 }  // namespace orvo::bindings

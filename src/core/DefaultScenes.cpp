@@ -14,6 +14,7 @@
 #include "script/LuaMonoBehaviour.h"
 #include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
+#include "ui/UIGuideTypes.h"
 #include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
 #include "ui/UIWidgetTypes.h"
@@ -52,6 +53,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUIGuideTypes();
   RegisterUILayerTypes();
   RegisterUIWidgetTypes();
 }
