@@ -20,5 +20,6 @@ void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
 void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
+void BindScroll(lua::LuaState& state);  // recycled lists, the carousel (after BindUIEvents)
 
 }  // namespace orvo::bindings

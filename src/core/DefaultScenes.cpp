@@ -12,6 +12,7 @@
 #include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
+#include "ui/ScrollTypes.h"
 #include "ui/UIBind.h"
 #include "ui/UISet.h"
 
@@ -47,6 +48,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterScrollTypes();
 }
 
 }  // namespace Orvo
