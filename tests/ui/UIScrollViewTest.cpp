@@ -144,7 +144,8 @@ TEST(UIScrollView, ScrollingRecyclesCellsExactlyWhenIndexesBecomeLive) {
 TEST(UIScrollView, ASweepKeepsTheLiveWindowExactAndNeverGrowsThePool) {
   Grid g;
   g.view->ResetCount(25);
-  std::set<int> live(g.LiveIndexes().begin(), g.LiveIndexes().end());
+  const std::vector<int> initial = g.LiveIndexes();
+  std::set<int> live(initial.begin(), initial.end());
   std::vector<float> offsets;
   for (float o = 0; o <= 440; o += 37)
     offsets.push_back(o);
