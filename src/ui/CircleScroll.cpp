@@ -69,10 +69,17 @@ void CircleScroll::Awake() {
   std::sort(posAngles.begin(), posAngles.end());
   beginAngle = -90 - stepAngle * steps;
   endAngle = -90 + stepAngle * steps;
-  if (RectTransform* item = originalItem.Get()) {
-    m_posY = item->AnchoredPosition().y;
-    item->GetGameObject()->SetActive(false);
-  }
+  BindTemplate();
+}
+
+// A script that adds the component sets the template after it woke: the first load after a
+// change of template takes the row's height from it and hides it.
+void CircleScroll::BindTemplate() {
+  RectTransform* item = originalItem.Get();
+  if (item == nullptr || item == boundTemplate_.Get()) return;
+  boundTemplate_ = item;
+  m_posY = item->AnchoredPosition().y;
+  item->GetGameObject()->SetActive(false);
 }
 
 void CircleScroll::Start() {
@@ -140,6 +147,7 @@ void CircleScroll::ResetCount(int32_t count, int32_t startFocus) {
                                 std::to_string(count));
   // A settle aimed at a cell of the old load must not turn the new one.
   StopSettling();
+  BindTemplate();
   ++reloads_;
   const uint64_t reload = reloads_;
   ReturnAllToPool();

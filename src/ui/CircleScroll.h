@@ -95,6 +95,7 @@ class CircleScroll : public engine::Behaviour,
   void OnDestroy() override;
 
  private:
+  void BindTemplate();
   float BeginStepDis();
   int SlotCount() const { return static_cast<int>(posAngles.size()); }
   float BaseAngle(int32_t index) const;
@@ -131,6 +132,7 @@ class CircleScroll : public engine::Behaviour,
   float focusItemCurAngle = 0;
   engine::Tween tweener;
   uint64_t reloads_ = 0;
+  engine::Ref<engine::RectTransform> boundTemplate_;
 };
 
 }  // namespace Orvo
