@@ -12,7 +12,9 @@
 #include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
+#include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
+#include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
 #include "ui/UIWidgetTypes.h"
 
@@ -28,7 +30,11 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
     scene.roots.push_back(std::move(root));
     return scene;
   };
-  if (name == "LaunchScene") return single("Main", "Main");
+  if (name == "LaunchScene") {
+    engine::SceneDescription launch = single("Main", "Main");
+    launch.roots.push_back(StandardUIRoot());
+    return launch;
+  }
   if (name == "Director") return single("Director", "Director");
   return std::nullopt;
 }
@@ -48,6 +54,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUILayerTypes();
   RegisterUIWidgetTypes();
 }
 
