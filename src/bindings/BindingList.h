@@ -20,6 +20,8 @@ void BindScriptComponents(lua::LuaState& state);  // LuaMonoBehaviour, UISet
 void BindPlatformBridge(lua::LuaState& state);    // platform manager, bridge, platform events
 void BindScene(lua::LuaState& state);             // scene helpers: levels, animation events
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
-void BindScroll(lua::LuaState& state);  // recycled lists, the carousel (after BindUIEvents)
+void BindUILayers(lua::LuaState& state);   // UI manager and root, windows, blocks (after BindUI)
+void BindUIWidgets(lua::LuaState& state);  // pointer listeners, widgets, value tweens
+void BindScroll(lua::LuaState& state);     // recycled lists, the carousel (after BindUIEvents)
 
 }  // namespace orvo::bindings

@@ -25,6 +25,8 @@ void OpenAll(lua::LuaState& state) {
   BindPlatformBridge(state);
   BindScene(state);
   BindMedia(state);
+  BindUILayers(state);
+  BindUIWidgets(state);
   BindScroll(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());

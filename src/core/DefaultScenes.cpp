@@ -13,8 +13,11 @@
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
 #include "ui/ScrollTypes.h"
+#include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
+#include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
+#include "ui/UIWidgetTypes.h"
 
 namespace Orvo {
 
@@ -28,7 +31,11 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
     scene.roots.push_back(std::move(root));
     return scene;
   };
-  if (name == "LaunchScene") return single("Main", "Main");
+  if (name == "LaunchScene") {
+    engine::SceneDescription launch = single("Main", "Main");
+    launch.roots.push_back(StandardUIRoot());
+    return launch;
+  }
   if (name == "Director") return single("Director", "Director");
   return std::nullopt;
 }
@@ -48,6 +55,8 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUILayerTypes();
+  RegisterUIWidgetTypes();
   RegisterScrollTypes();
 }
 

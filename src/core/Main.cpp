@@ -20,6 +20,7 @@
 #include "resources/SceneManager.h"
 #include "script/LuaManager.h"
 #include "threads/ThreadManager.h"
+#include "ui/UIManager.h"
 
 namespace Orvo {
 
@@ -62,6 +63,7 @@ void Main::Boot(BootKind kind) {
   ResourceManager::Instance()->Startup();
   if (ConfigManager::IsUseAssetBundle) AssetBundleManager::Instance()->Startup();
   if (kind == BootKind::Main) ObjectPoolManager::Instance()->Startup();
+  UIManager::Instance()->Startup();
   // The script environment comes last, and the first chunk runs once every manager exists.
   LuaManager::Instance()->Startup();
   LuaManager::Instance()->StartHotfix(false);

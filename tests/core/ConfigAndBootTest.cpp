@@ -120,7 +120,7 @@ const std::vector<std::string> kBootOrder = {
     "LuaManager",      "MovieManager"};
 // NOT BUILT YET: managers whose boot step waits for their subsystem. Whoever adds one adds its
 // step to Main::Boot and takes it out of this list, and the test then checks it too.
-const std::vector<std::string> kNotBuiltYet = {"UIManager"};
+const std::vector<std::string> kNotBuiltYet = {};
 
 std::vector<std::string> ManagerNames() {
   std::vector<std::string> names;

@@ -1,12 +1,36 @@
 #include "engine/events/EventSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/events/Raycaster.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
 #include "engine/player/PlayerService.h"
 #include "engine/player/Time.h"
 
 namespace engine {
+
+namespace {
+
+// Whether `a` comes after `b` in hierarchy order (depth first, parents before children): under
+// one root canvas, what comes later is drawn in front.
+bool DrawnAfter(const GameObject* a, const GameObject* b) {
+  if (a == nullptr || b == nullptr) return a != nullptr;
+  const auto path = [](const Transform* t) {
+    std::vector<int> indices;
+    for (; t != nullptr; t = t->Parent())
+      indices.push_back(t->GetSiblingIndex());
+    std::reverse(indices.begin(), indices.end());
+    return indices;
+  };
+  const std::vector<int> pa = path(a->GetTransform());
+  const std::vector<int> pb = path(b->GetTransform());
+  // A descendant (the longer path with the same beginning) comes after its ancestor.
+  return std::lexicographical_compare(pb.begin(), pb.end(), pa.begin(), pa.end());
+}
+
+}  // namespace
 
 EventSystem& EventSystem::Current() {
   return PlayerService<EventSystem>::Get();
@@ -36,6 +60,11 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& re
   // (no buffer), and the keys are distinct within one canvas.
   std::sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
     if (a.sortingRank != b.sortingRank) return a.sortingRank > b.sortingRank;
+    // Depths count within one raycaster; nested raycasters of one root canvas (a window inside
+    // a window) are ordered by where their targets sit in the hierarchy, which is the same
+    // order the depths follow.
+    if (a.module != b.module && a.gameObject.Get() != b.gameObject.Get())
+      return DrawnAfter(a.gameObject.Get(), b.gameObject.Get());
     if (a.depth != b.depth) return a.depth > b.depth;
     return a.distance < b.distance;
   });

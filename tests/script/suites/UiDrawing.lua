@@ -55,10 +55,12 @@ function T.geometry()
   check.eq(Engine.RectTransformUtility.RectangleContainsScreenPoint(rect, Vector2(390, 690), nil), true, 'corner inside')
   local b = Engine.RectTransformUtility.CalculateRelativeRectTransformBounds(root.transform, rect)
   check.eq(b:Contains(Vector3(30, 50, 0)), true, 'bounds hold their corner')
+  -- The launch scene's UI root brings its own camera, tagged "UICamera".
+  local cameras = #Engine.Camera.allCameras
   local cam = Engine.GameObject.New('Cam'):AddComponent('Camera')
   cam.tag = 'MainCamera'
   check.eq(Engine.Camera.main, cam, 'main camera by tag')
-  check.eq(#Engine.Camera.allCameras, 1, 'one camera')
+  check.eq(#Engine.Camera.allCameras, cameras + 1, 'one more camera')
   check.fails(function() cam.orthographicSize = 0 end, 'positive')
 end
 

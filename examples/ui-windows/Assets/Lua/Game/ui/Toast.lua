@@ -1,0 +1,3 @@
+local Toast = {}
+Toast.__index = Toast
+return Toast
