@@ -23,5 +23,6 @@ void BindMedia(lua::LuaState& state);             // audio players, sound manage
 void BindUILayers(lua::LuaState& state);   // UI manager and root, windows, blocks (after BindUI)
 void BindUIWidgets(lua::LuaState& state);  // pointer listeners, widgets, value tweens
 void BindScroll(lua::LuaState& state);     // recycled lists, the carousel (after BindUIEvents)
+void BindUIGuide(lua::LuaState& state);    // pass-through, guide, fitting, UIExtension (last)
 
 }  // namespace orvo::bindings

@@ -15,6 +15,7 @@
 #include "ui/ScrollTypes.h"
 #include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
+#include "ui/UIGuideTypes.h"
 #include "ui/UILayerTypes.h"
 #include "ui/UISet.h"
 #include "ui/UIWidgetTypes.h"
@@ -55,6 +56,7 @@ void RegisterFrameworkTypes() {
   engine::TypeRegistry::Register<LuaMonoBehaviour>();
   RegisterSceneTypes();
   RegisterMediaTypes();
+  RegisterUIGuideTypes();
   RegisterUILayerTypes();
   RegisterUIWidgetTypes();
   RegisterScrollTypes();

@@ -27,6 +27,7 @@ constexpr std::string_view kUIRoot = R"({"format": 1, "objects": [{"name": "UIRo
                                      "worldCamera": {"$ref": "UIRoot/UICamera", "component": "Camera"}}},
        {"type": "CanvasScaler", "fields": {"uiScaleMode": 1, "referenceResolution": [720, 1280],
                                            "matchWidthOrHeight": 0}},
+       {"type": "CanvasScalerMatch"},
        {"type": "GraphicRaycaster"}],
      "children": [
        {"name": "normalSet", "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]}}},

@@ -1,6 +1,8 @@
 #include "engine/content/Shader.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "engine/console/Console.h"
 #include "engine/object/ObjectDB.h"
@@ -18,7 +20,26 @@ const std::vector<std::string>& Shader::BuiltInNames() {
   return names;
 }
 
+namespace {
+std::set<std::string, std::less<>>& Withheld() {
+  static std::set<std::string, std::less<>> names;
+  return names;
+}
+}  // namespace
+
+void Shader::SetAvailable(std::string_view name, bool available) {
+  if (available) {
+    if (auto it = Withheld().find(name); it != Withheld().end()) Withheld().erase(it);
+  } else {
+    Withheld().emplace(name);
+  }
+}
+
 Shader* Shader::Find(std::string_view name) {
+  if (Withheld().contains(name)) {
+    Console::LogError("Shader.Find: no shader named '" + std::string(name) + "'");
+    return nullptr;
+  }
   Shader* found = nullptr;
   ObjectDB::Current()->ForEach([&found, name](Object& o) {
     if (found != nullptr || o.IsDestroyRequested()) return;

@@ -16,6 +16,9 @@ class Shader final : public Asset {
   // A loaded shader of this name, else the built-in one (made on first use), else null.
   static Shader* Find(std::string_view name);
   static const std::vector<std::string>& BuiltInNames();
+  // Takes a name out of Find (false) or puts it back (true), loaded shaders of that name
+  // included: how a build that ships without a shader behaves, for the code that must cope.
+  static void SetAvailable(std::string_view name, bool available);
 
   std::string TypeName() const override { return "Shader"; }
 };
