@@ -232,7 +232,7 @@ void CircleScroll::UpdateCellAngle(float delta) {
   RefreshFocus(item);
 }
 
-void CircleScroll::RefreshFocus(const CellItem& item) {
+void CircleScroll::RefreshFocus(CellItem item) {
   if (item.id == focusId) return;
   if (focusId >= 0) {
     RectTransform* old = focuseItem.cell.Get();

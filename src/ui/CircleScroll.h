@@ -105,7 +105,7 @@ class CircleScroll : public engine::Behaviour,
   bool MakeCell(int32_t index, float offset, uint64_t reload);
   void Apply(CellItem& item);
   void UpdateCellAngle(float delta);
-  void RefreshFocus(const CellItem& item);
+  void RefreshFocus(CellItem item);  // a copy: the script may reload meanwhile
   // The cell to settle on after coasting (an index into cells), -1 for none.
   int ChooseTarget() const;
   void Settle(int target);

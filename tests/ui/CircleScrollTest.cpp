@@ -235,6 +235,27 @@ TEST(CircleScroll, NothingMovesUntilTheFirstDragEndsAndClearDropsTheCallback) {
   EXPECT_EQ(c.Front(), 1);
 }
 
+TEST(CircleScroll, AScriptThatReloadsFromItsCallbackLeavesOneWholeLoad) {
+  Carousel c;
+  c.circle->ResetCount(10, 5);
+  bool reloaded = false;
+  c.circle->RegisterEvent(std::function<void(int, std::string, engine::GameObject*)>(
+      [&](int, const std::string& command, engine::GameObject*) {
+        if (command.compare("unfocus") == 0 && !reloaded) {
+          reloaded = true;
+          c.circle->ResetCount(10, 0);
+        }
+        if (command.compare("refresh") == 0 && reloaded) throw std::runtime_error("bad card");
+      }));
+  c.circle->SetFocus(8);
+  c.ui.player.Frames(20);
+  EXPECT_TRUE(reloaded);
+  EXPECT_FALSE(c.circle->IsSettling()) << "the reload stopped the settle of the old load";
+  EXPECT_EQ(c.circle->Cells().size(), 10u);
+  EXPECT_EQ(c.Front(), 0);
+  EXPECT_EQ(c.circle->Cells().size() + c.circle->PoolSize(), size_t(c.content->ChildCount()));
+}
+
 TEST(CircleScroll, EditorModePreviewsOneCellPerSlot) {
   Carousel c;
   c.circle->editorMode = true;
