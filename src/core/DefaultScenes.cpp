@@ -30,13 +30,11 @@ std::optional<engine::SceneDescription> DefaultScenes::Find(const std::string& n
     root.name = object;
     root.components.push_back({component, "{}"});
     scene.roots.push_back(std::move(root));
+    // Both boots start the UI manager, which looks for this root.
+    scene.roots.push_back(StandardUIRoot());
     return scene;
   };
-  if (name == "LaunchScene") {
-    engine::SceneDescription launch = single("Main", "Main");
-    launch.roots.push_back(StandardUIRoot());
-    return launch;
-  }
+  if (name == "LaunchScene") return single("Main", "Main");
   if (name == "Director") return single("Director", "Director");
   return std::nullopt;
 }

@@ -7,7 +7,8 @@
 namespace Orvo {
 
 // The scenes a game folder gets when it has no scene file of that name: "LaunchScene" with the
-// boot component Main, and "Director" with the component Director.
+// boot component Main, and "Director" with the component Director; both with the standard
+// "UIRoot" (ui/StandardUIRoot.h), so that a game of Lua files alone can open windows.
 struct DefaultScenes {
   static std::optional<engine::SceneDescription> Find(const std::string& name);
 };

@@ -1,5 +1,7 @@
 #include "ui/OVExecuteFunc.h"
 
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,33 @@ namespace Orvo {
 
 namespace {
 
+// Whether components of c's dynamic type implement T. A cross-cast to an interface is the
+// costly part of a window's passes (every component of every widget is asked, several times per
+// open and close), so it is made once per component type and remembered.
+template <class T>
+bool Implements(engine::Component& c) {
+  static std::unordered_map<const std::type_info*, bool> known;
+  const std::type_info* type = &typeid(c);
+  auto it = known.find(type);
+  if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(&c) != nullptr).first;
+  return it->second;
+}
+
+// The T components of the subtree in hierarchy order, inactive objects included; objects and
+// components whose destruction is pending are gone already.
+template <class T>
+void Collect(engine::Transform& transform,
+             std::vector<std::pair<T*, engine::Ref<engine::Component>>>& out) {
+  engine::GameObject* object = transform.GetGameObject();
+  if (object->IsDestroyRequested()) return;
+  for (engine::Component* c : object->Components()) {
+    if (!c->IsDestroyRequested() && Implements<T>(*c))
+      out.emplace_back(dynamic_cast<T*>(c), engine::Ref<engine::Component>(c));
+  }
+  for (engine::Transform* child : transform.Children())
+    Collect(*child, out);
+}
+
 // Calls `call` on every T of the subtree. The list is taken before the first call, and each
 // component is held by a handle: a script reached through one call may destroy objects that
 // later entries live on.
@@ -21,9 +50,7 @@ template <class T, class F>
 void ForEach(engine::Transform* transform, F&& call) {
   if (transform == nullptr) return;
   std::vector<std::pair<T*, engine::Ref<engine::Component>>> found;
-  for (T* item : transform->GetGameObject()->GetComponentsInChildren<T>(true))
-    found.emplace_back(item,
-                       engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(item)));
+  Collect(*transform, found);
   for (auto& [item, alive] : found) {
     if (!alive.IsNull() && !alive->IsDestroyRequested()) call(*item);
   }

@@ -3,7 +3,7 @@
 
 namespace Orvo {
 
-// The standard "UIRoot" that the built-in launch scene carries, so that a game made of Lua
+// The standard "UIRoot" that the built-in scenes carry, so that a game made of Lua
 // files alone can open windows:
 //   UIRoot            UIRoot (every reference below assigned)
 //     UICamera        orthographic camera tagged "UICamera", seeing 1280 units top to bottom

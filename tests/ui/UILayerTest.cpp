@@ -246,6 +246,8 @@ TEST(UILayer, CloseSelfOfNestedWindowsTellsBothScriptsBeforeClearing) {
               (std::vector<std::string>{"Outer 0", "Inner 0", "clear Outer", "clear Inner"}));
     EXPECT_FALSE(outer->forLuaEvent.IsSet());
     EXPECT_FALSE(inner->forLuaEvent.IsSet());
+    outer->SendEvent(UILayer::LayerEventCode::Close);  // nothing registered any more
+    EXPECT_EQ(trace.size(), 4u);
     if (cache) {
       EXPECT_FALSE(outer->GetGameObject()->ActiveSelf());
       EXPECT_EQ(outer->GetTransform()->Parent(), ui.Root().cacheSet.Get());
@@ -255,8 +257,6 @@ TEST(UILayer, CloseSelfOfNestedWindowsTellsBothScriptsBeforeClearing) {
       ui.player.Frames(1);
       EXPECT_TRUE(gone.IsNull());
     }
-    outer->SendEvent(UILayer::LayerEventCode::Close);  // nothing registered any more
-    EXPECT_EQ(trace.size(), 4u);
   }
 }
 
