@@ -53,7 +53,7 @@ function T.listeners_call_back_with_their_id()
   same(calls, {'3 Enter', '2 Down', '2 Up', '1', '3 Exit'}, 'event order')
   -- Raised by hand, as a tutorial step would.
   click:OnPointerClick()
-  down:OnPointerDown(nil)
+  down:OnPointerDown({})  -- event data a script passes is ignored
   same(calls, {'3 Enter', '2 Down', '2 Up', '1', '3 Exit', '1', '2 Down'}, 'raised by hand')
   click:RemoveEvent()
   down:Clear()
