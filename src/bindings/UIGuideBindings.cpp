@@ -1,7 +1,9 @@
 // Orvo.* for guided steps and screen fitting: the pass-through, the highlight and the guide
 // helper, the element fitting, and the widget helpers of UIExtension, which scripts also call
 // as methods of the engine's image, text, button, rect transform and scene object.
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bindings/BindingList.h"
 #include "engine/events/EventSystem.h"

@@ -83,6 +83,7 @@ engine::GameObject* UIBlockEvent::GetTheWidget(const engine::PointerEventData& e
 
 bool UIBlockEvent::PassEvent(engine::GameObject* widget, engine::PointerEventData& event,
                              engine::EventKind kind) {
+  if (widget == nullptr) return false;
   // The name is copied first: a handler may destroy the widget.
   const std::string name = widget->Name();
   Logger::Log("PassEvent --> " + name);

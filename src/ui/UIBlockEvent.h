@@ -67,7 +67,7 @@ class UIBlockEvent : public engine::Behaviour,
   // always lies below the blocker. Null (and one info line) when there is none.
   engine::GameObject* GetTheWidget(const engine::PointerEventData& event);
   // Delivers the event as `kind` to the handlers on the widget's own object, not its parents.
-  // True when one took it.
+  // True when one took it (false for a null widget).
   bool PassEvent(engine::GameObject* widget, engine::PointerEventData& event,
                  engine::EventKind kind);
 

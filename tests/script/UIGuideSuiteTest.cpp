@@ -19,6 +19,11 @@ class UIGuideGame : public orvo::test::SuiteGame {
   UIGuideGame() : SuiteGame("UIGuide") {
     // A sprite for SetSprite, as the game's own asset.
     Folder().Write("Assets/OVAssets/UI/icon.png", orvo::test::MakePng(4, 4, 0xFFFFFFFF));
+    // A window behind a dimmed block, whose panel takes the fitted block height.
+    Folder().Write("Assets/OVAssets/UI/Prefabs/Blocked.tpl", R"({"objects": [{"name": "Blocked",
+      "transform": {"rect": {"sizeDelta": [600, 700]}},
+      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"},
+        {"type": "UILayer", "fields": {"layerTween": 0, "blockType": 3}}]}]})");
   }
 };
 
@@ -69,6 +74,24 @@ TEST(UIGuideSnapshots, AGreyedIconAndADimmedScreenClearAroundTheGuidedWidget) {
   EXPECT_NEAR(channel(okAfter, 8), channel(okBefore, 8), 40);  // blue stays (a light cover)
   const uint32_t panelBefore = gray.PixelAt(360, 640), panelAfter = guide.PixelAt(360, 640);
   EXPECT_LT(channel(panelAfter, 24), channel(panelBefore, 24) / 2);  // dimmed
+}
+
+// A player's taps replayed from the game's input file: only the guided button gets through,
+// once; the step is then done and the overlay still swallows taps.
+TEST(UIGuideSnapshots, ReplayedTapsReachOnlyTheGuidedWidget) {
+  namespace fs = std::filesystem;
+  const fs::path game = fs::path(ORVO_SOURCE_DIR) / "tests/script/games/ui-guide";
+  orvo::test::TempDir out;
+  const auto run = orvo::test::RunOrvo(
+      "run '" + game.string() + "' --headless --loose --frames 20 --fixed-dt 0.033 --input '" +
+      (game / "input.txt").string() + "' -- '" + out.Str() + "' play");
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::vector<std::string> events;
+  for (const std::string& line : orvo::test::Lines(run.output)) {
+    if (line.find("clicked") != std::string::npos || line.find("guided step") != std::string::npos)
+      events.push_back(line);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"Ok clicked", "guided step done 0"})) << run.output;
 }
 
 // The same step in a real window: without a display the test runs itself again under a

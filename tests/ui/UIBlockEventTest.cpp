@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "support/ConsoleLines.h"
+#include "ui/OVExecuteFunc.h"
 #include "ui/UIBlockEvent.h"
 
 namespace {
@@ -208,6 +209,20 @@ TEST(UIBlockEventTest, ResetAndClearDisarmWithoutCompleting) {
   g.pass->Clear();
   g.Tap(kOnOk);
   EXPECT_EQ(g.pass->widgetName, "");  // the step completed
+  EXPECT_TRUE(g.done.empty());
+}
+
+TEST(UIBlockEventTest, AWindowsClearPassDropsTheCallbackOfAPassThroughInside) {
+  Guided g;
+  g.blocker->GetTransform()->SetParent(g.window->GetTransform(), false);
+  g.blocker->GetTransform()->SetAsLastSibling();
+  g.blocker->SetActive(false);  // inactive ones are cleared too
+  Orvo::OVExecuteFunc::ExecuteClear(g.window->GetTransform());
+  g.blocker->SetActive(true);
+  g.Arm(g.ok, "Ok");
+  g.f.Frame();
+  g.Tap(kOnOk);
+  EXPECT_EQ(g.clicks, 1);  // the step still works
   EXPECT_TRUE(g.done.empty());
 }
 

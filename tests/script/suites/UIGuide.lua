@@ -61,6 +61,20 @@ function suite.a_screenFitting()
     assert(math.abs(t.sizeDelta.x - shape.side) < 1e-3, name .. ' width ' .. t.sizeDelta.x)
   end
 
+  -- A window's block is as tall as the screen in design units (from bundles only).
+  if Orvo.ConfigManager.IsUseAssetBundle then
+    local path = 'Assets/OVAssets/UI/Prefabs/Blocked.tpl'
+    local go = Orvo.UIManager.LoadPrefabAndInstantiate(path)
+    local layer = go:GetComponent('UILayer')
+    layer:SetParentUIRoot()
+    layer:TweenShowWithBlock(function() end)
+    local panel = go.transform:Find('_UIBLOCK_GRAY_')
+    assert(panel ~= nil, 'a dimmed block')
+    local height = math.max(1280, 720 * Engine.Screen.height / Engine.Screen.width)
+    assert(math.abs(panel.sizeDelta.y - height) < 1e-3, 'block height ' .. panel.sizeDelta.y)
+    layer:CloseSelf(path)
+  end
+
   -- An element fitted to the screen when it is created (its fields set while inactive).
   local element = ui('Header', root.normalSet, 0, 600, 720, 80)
   element:SetActive(false)

@@ -2,7 +2,9 @@
 -- next to its coloured twin ("gray.png"), then the same window under the guide overlay, dimmed
 -- but for its "Ok" button, with a cover and a pointer on it ("guide.png"). The pictures go to
 -- the folder given after "--" (the render tests compare them with the stored references).
+-- With "play" after the folder the game goes on, for an input file to tap the buttons.
 local out = arg[1] or '.'
+local play = arg[2] == 'play'
 local root = Orvo.UIManager.Instance.UIRoot
 
 local function ui(name, parent, x, y, w, h, color)
@@ -22,8 +24,15 @@ ui('Coin', panel, -160, 200, 120, 120, Color(1, 0.8, 0.1, 1))
 ui('Gem', panel, 0, 200, 120, 120, Color(0.1, 0.8, 0.3, 1))
 ui('GemGrey', panel, 160, 200, 120, 120, Color(0.1, 0.8, 0.3, 1)):GetComponent('Image'):SetGray(true)
 local buttons = ui('Buttons', panel, 0, -250, 560, 120)
-ui('Later', buttons, -140, 0, 220, 90, Color(0.5, 0.5, 0.55, 1))
-ui('Ok', buttons, 140, 0, 220, 90, Color(0.2, 0.45, 0.95, 1))
+local function button(name, x, color)
+  local go = ui(name, buttons, x, 0, 220, 90)
+  local b = go:AddComponent('Button')
+  b.transition = 0  -- the image keeps its own colour
+  go:AddComponent('Image').color = color
+  b:AddListener(function(go) print(go.name .. ' clicked') end)
+end
+button('Later', -140, Color(0.5, 0.5, 0.55, 1))
+button('Ok', 140, Color(0.2, 0.45, 0.95, 1))
 
 local function guide()
   local overlay = ui('Guide', root.topSet, 0, 0, 720, 1280)
@@ -40,6 +49,7 @@ local function guide()
   helper.frameImageRect = pointer.transform
   helper.spaceOfCover = Vector2(20, 20)
   helper:SetBounds(layer, 'Panel/Buttons/Ok', Vector2(0, 90))
+  helper.blockEvent:RegisterEvent(function(code) print('guided step done ' .. code) end)
 end
 
 Orvo.SceneManager.Instance.LuaCSCoroutine:StartRoutine(function()
@@ -50,5 +60,5 @@ Orvo.SceneManager.Instance.LuaCSCoroutine:StartRoutine(function()
   coroutine.yield()
   Engine.Screen.WriteSnapshot(out .. '/guide.png')
   coroutine.yield()
-  Engine.Application.Quit(0)
+  if not play then Engine.Application.Quit(0) end
 end)
