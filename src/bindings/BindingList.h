@@ -22,6 +22,7 @@ void BindScene(lua::LuaState& state);             // scene helpers: levels, anim
 void BindMedia(lua::LuaState& state);             // audio players, sound manager, video player
 void BindUILayers(lua::LuaState& state);   // UI manager and root, windows, blocks (after BindUI)
 void BindUIWidgets(lua::LuaState& state);  // pointer listeners, widgets, value tweens
+void BindScroll(lua::LuaState& state);     // recycled lists, the carousel (after BindUIEvents)
 void BindUIGuide(lua::LuaState& state);    // pass-through, guide, fitting, UIExtension (last)
 
 }  // namespace orvo::bindings

@@ -27,6 +27,7 @@ void OpenAll(lua::LuaState& state) {
   BindMedia(state);
   BindUILayers(state);
   BindUIWidgets(state);
+  BindScroll(state);
   BindUIGuide(state);
 #ifdef ORVO_HAS_BUILTIN_MODULES
   orvo::modules::RegisterBuiltinModules(state.L());

@@ -12,6 +12,7 @@
 #include "scene/SceneTypes.h"
 #include "script/LuaCSCoroutine.h"
 #include "script/LuaMonoBehaviour.h"
+#include "ui/ScrollTypes.h"
 #include "ui/StandardUIRoot.h"
 #include "ui/UIBind.h"
 #include "ui/UIGuideTypes.h"
@@ -56,6 +57,7 @@ void RegisterFrameworkTypes() {
   RegisterUIGuideTypes();
   RegisterUILayerTypes();
   RegisterUIWidgetTypes();
+  RegisterScrollTypes();
 }
 
 }  // namespace Orvo
