@@ -256,7 +256,11 @@ void Player::RunFrameHook() {
   // have emptied their entries (teardown unlists them before it returns). Entries are read
   // afresh: hooks may grow the list.
   const size_t count = frameLists_[list].size();
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < count; ++i) {
+    // Behaviours live apart on the heap; ask for one further on while this one's hook runs (a
+    // prefetch never faults, and entries are live or null).
+    if (i + kAhead < count) __builtin_prefetch(frameLists_[list][i + kAhead]);
     Behaviour* b = frameLists_[list][i];
     if (b != nullptr && b->started_ && b->live_) b->CallFrameHook<hook>();
   }
