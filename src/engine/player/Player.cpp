@@ -269,15 +269,20 @@ void Player::RunFrameHook() {
 
 void Player::DestroyQueued() {
   // Destroying may queue more (OnDestroy hooks); finish them all in this frame.
+  // The queue's storage is handed back once drained: a frame that destroys many objects is
+  // usually followed by others, and regrowing it would reallocate (and copy) it each time.
+  std::vector<Ref<Object>> queue;
+  std::vector<Object*> objects;
   while (!destroyQueue_.empty()) {
-    const auto queue = std::move(destroyQueue_);
-    destroyQueue_.clear();
-    std::vector<Object*> objects;
+    queue.swap(destroyQueue_);
+    objects.clear();
     objects.reserve(queue.size());
     for (const Ref<Object>& ref : queue) {
       if (Object* object = ref.Get()) objects.push_back(object);
     }
+    queue.clear();
     Object::DestroyImmediateAll(objects);
+    if (destroyQueue_.empty()) destroyQueue_.swap(queue);
   }
 }
 
