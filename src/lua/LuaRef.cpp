@@ -145,7 +145,11 @@ void LuaFunction::CallWithRef(const LuaRef& arg) const {
   }
   lua_State* L = core_->caller;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-  arg.Push(L);
+  if (arg.core_ != nullptr && arg.core_->L != nullptr) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, arg.ref_);
+  } else {
+    lua_pushnil(L);
+  }
   ++core_->callDepth;
   const int status = lua_pcall(L, 1, 0, 1);
   --core_->callDepth;

@@ -52,6 +52,7 @@ class LuaRef {
   lua_State* State() const;
 
  protected:
+  friend class LuaFunction;  // reads an argument's reference directly (CallWithRef)
   // Owns the reference; the state and the reference number are kept here as well, so that
   // using a reference touches only the (shared, hot) state and not the handle.
   std::shared_ptr<Handle> handle_;
