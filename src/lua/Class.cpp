@@ -99,9 +99,24 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
   return out;
 }
 
+// The shims take the arguments beyond the parameters as `extra, ...`. The fast path is taken
+// only when all of them are nil, as OnlyNilsFrom allows; anything else is handed on whole, so
+// the C function refuses it. The usual call has no extra argument at all, and then the check
+// is one comparison and one select('#'), both compiled.
+constexpr const char* kNilsSource =
+    "local select = select "
+    "local function nils(...) for i = 1, select('#', ...) do "
+    "if (select(i, ...)) ~= nil then return false end end return true end ";
+
+void AddExtraCheck(std::vector<std::string>& names, std::vector<std::string>& checks) {
+  names.emplace_back("extra");
+  names.emplace_back("...");
+  checks.emplace_back("extra == nil and (select('#', ...) == 0 or nils(...))");
+}
+
 // Lua source of the shim for a shape (see FlatShape): value arguments are passed as their
 // fields, a value result is packed into a new table of its type. Arguments of the wrong kind,
-// and a call with one argument too many, go to the C function unchanged, which then raises its
+// and a call with arguments too many, go to the C function unchanged, which then raises its
 // invalid-arguments error as every bound function does.
 std::string ShimSource(const std::string& shape) {
   const size_t colon = shape.find(':');
@@ -126,8 +141,7 @@ std::string ShimSource(const std::string& shape) {
     for (const char* field : FieldsOf(params[i]))
       flat.push_back(std::string(p).append(".").append(field));
   }
-  names.emplace_back("extra");
-  checks.emplace_back("extra == nil");
+  AddExtraCheck(names, checks);
   std::string call;
   if (result >= '0' && result <= '6') {
     std::vector<std::string> locals;
@@ -146,8 +160,8 @@ std::string ShimSource(const std::string& shape) {
     call.append("return cfn(").append(Join(flat, ", ")).append(")");
   }
   std::string source(
-      "local cfn, m0, m1, m2, m3, m4, m5, m6 = ... local setmetatable, type = setmetatable, type "
-      "return function(");
+      "local cfn, m0, m1, m2, m3, m4, m5, m6 = ... local setmetatable, type = setmetatable, type ");
+  source.append(kNilsSource).append("return function(");
   source.append(Join(names, ", ")).append(") ");
   source.append("if ").append(Join(checks, " and ")).append(" then ").append(call);
   source.append(" end return cfn(").append(Join(names, ", ")).append(")");
@@ -182,8 +196,7 @@ std::string PureShimSource(const std::string& shape) {
     for (const char* field : FieldsOf(params[i]))
       store(std::string(p).append(".").append(field));
   }
-  names.emplace_back("extra");
-  checks.emplace_back("extra == nil");
+  AddExtraCheck(names, checks);
   std::string ret;
   if (result >= '0' && result <= '6') {
     std::vector<std::string> fields;
@@ -207,6 +220,7 @@ std::string PureShimSource(const std::string& shape) {
   source.append("local inb = ffi.new('double[?]', ").append(std::to_string(slot + 1)).append(") ");
   source.append("local outb = ffi.new('double[4]') ");
   source.append("local setmetatable, type, error = setmetatable, type, error ");
+  source.append(kNilsSource);
   source.append("return function(").append(Join(names, ", ")).append(") ");
   source.append("if ").append(Join(checks, " and ")).append(" then ");
   source.append(Join(stores, " ")).append(" if fp(inb, outb) ~= 0 then error(lasterror(), 2) end ");

@@ -136,6 +136,26 @@ lua_State* LuaFunction::Invoke(std::span<const ScriptValue> args, int results) c
   return L;
 }
 
+void LuaFunction::CallWithRef(const LuaRef& arg) const {
+  if (core_ == nullptr || core_->caller == nullptr) return;
+  if (core_->callDepth > 0) {
+    const ScriptValue list[] = {ScriptValue(arg)};
+    Invoke(list, 0);
+    return;
+  }
+  lua_State* L = core_->caller;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  if (arg.core_ != nullptr && arg.core_->L != nullptr) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, arg.ref_);
+  } else {
+    lua_pushnil(L);
+  }
+  ++core_->callDepth;
+  const int status = lua_pcall(L, 1, 0, 1);
+  --core_->callDepth;
+  if (status != 0) ThrowScriptError(L, 1);
+}
+
 LuaRef LuaFunction::InvokeForRef(std::span<const ScriptValue> args) const {
   if (!IsValid()) return {};
   lua_State* L = Invoke(args, 1);

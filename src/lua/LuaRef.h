@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "lua/ScriptValue.h"
@@ -51,6 +52,7 @@ class LuaRef {
   lua_State* State() const;
 
  protected:
+  friend class LuaFunction;  // reads an argument's reference directly (CallWithRef)
   // Owns the reference; the state and the reference number are kept here as well, so that
   // using a reference touches only the (shared, hot) state and not the handle.
   std::shared_ptr<Handle> handle_;
@@ -68,8 +70,12 @@ class LuaFunction : public LuaRef {
   // Calls with the arguments and discards results. Calling an empty function does nothing.
   template <class... A>
   void Call(const A&... args) const {
-    const ScriptValue list[] = {ScriptValue(args)..., ScriptValue()};
-    Invoke(std::span<const ScriptValue>(list, sizeof...(A)), 0);
+    if constexpr (sizeof...(A) == 1 && (std::is_base_of_v<LuaRef, A> && ...)) {
+      CallWithRef(args...);
+    } else {
+      const ScriptValue list[] = {ScriptValue(args)..., ScriptValue()};
+      Invoke(std::span<const ScriptValue>(list, sizeof...(A)), 0);
+    }
   }
   // Calls and returns the first result as a table (empty when it is no table).
   template <class... A>
@@ -79,6 +85,11 @@ class LuaFunction : public LuaRef {
   // them) on the stack of the returned thread; 0 discards them. Null when nothing was called.
   lua_State* Invoke(std::span<const ScriptValue> args, int results) const;
   LuaRef InvokeForRef(std::span<const ScriptValue> args) const;
+
+ private:
+  // Call with one held value (a behaviour's hooks pass their script table): the per-frame
+  // crossing of every script object, kept to the two registry reads and the call.
+  void CallWithRef(const LuaRef& arg) const;
 };
 
 // A script table held by C++. Main thread only.

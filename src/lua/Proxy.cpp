@@ -1,4 +1,5 @@
 // Proxies of engine objects and bound instances, and the pushing of C++ values into scripts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -29,6 +30,27 @@ void SetClassMetatable(lua_State* L, Registry& registry, const ClassInfo& cls) {
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, slot->metatable);
   lua_setmetatable(L, -2);
+}
+
+// Makes room for `key` in the array part of the object proxy cache, where storing a proxy is a
+// plain write. Keyed by slot, the cache is sparse (scripts see few of the objects), so left to
+// itself the table would keep these keys in its hash part and insert each new proxy there.
+// Keys that fit the array part never reach the hash part, so the table is never rehashed
+// and keeps the room made here.
+void ReserveProxyKey(lua_State* L, Registry& registry, int key) {
+  if (key <= registry.proxyCacheSize) return;
+  const int size = std::max(key + key / 2, 1024);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+  NewProxyCache(L, size);
+  lua_pushnil(L);
+  while (lua_next(L, -3) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_rawseti(L, LUA_REGISTRYINDEX, registry.proxyCache);
+  lua_pop(L, 1);
+  registry.proxyCacheSize = size;
 }
 
 }  // namespace
@@ -117,6 +139,7 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticCla
   box->slot = slot;
   box->serial = serial;
   SetClassMetatable(L, registry, cls);
+  ReserveProxyKey(L, registry, key);
   lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
   lua_pushvalue(L, -2);
   lua_rawseti(L, -2, key);
@@ -125,8 +148,8 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo& staticCla
 
 void ForgetProxies(lua_State* L) {
   Registry& registry = RegistryOf(L);
-  registry.pushed.clear();
-  // Cleared in place: the table keeps its size, as a long-running game's cache does.
+  std::fill(registry.pushed.begin(), registry.pushed.end(), 0);
+  // Cleared in place: the table and the serials keep their size, as a long-running game's do.
   lua_rawgeti(L, LUA_REGISTRYINDEX, registry.proxyCache);
   lua_pushnil(L);
   while (lua_next(L, -2) != 0) {
@@ -139,8 +162,8 @@ void ForgetProxies(lua_State* L) {
 }
 
 // A new weak-valued proxy cache.
-void NewProxyCache(lua_State* L) {
-  lua_newtable(L);
+void NewProxyCache(lua_State* L, int size) {
+  lua_createtable(L, size, 0);
   lua_newtable(L);
   lua_pushliteral(L, "v");
   lua_setfield(L, -2, "__mode");

@@ -39,6 +39,7 @@ inline constexpr int kTracebackSlot = 2;
 struct LuaState::Registry {
   LuaState* owner = nullptr;
   int proxyCache = LUA_NOREF;   // weak-valued: object slot + 1 -> proxy
+  int proxyCacheSize = 0;       // keys up to this fit the cache's array part
   int sharedCache = LUA_NOREF;  // weak-valued: owned instance's address -> its one proxy
   int traceback = LUA_NOREF;    // message handler for calls from C++
   int caller = LUA_NOREF;       // the thread calls from C++ run on
@@ -134,8 +135,9 @@ void PushPointer(lua_State* L, void* pointer, const ClassInfo& cls);
 // Drops the proxy cache, so that every object is new to scripts again (existing proxies stay
 // valid but lose their identity with later ones). Benchmarks use it.
 void ForgetProxies(lua_State* L);
-// Pushes a new, empty proxy cache table (weak values).
-void NewProxyCache(lua_State* L);
+// Pushes a new, empty proxy cache table (weak values) with room for `size` integer keys in its
+// array part.
+void NewProxyCache(lua_State* L, int size = 0);
 void PushShared(lua_State* L, void* pointer, std::shared_ptr<void> owner, const ClassInfo& cls);
 
 // "invalid arguments to <name>!" where <name> is the running bound operation's path.

@@ -188,15 +188,54 @@ TEST_F(BindingTest, NumberArgumentsFollowLuasRuleAndIntegersRefuseWhatTheyCannot
   }
 }
 
+engine::Vector3 Moved(Counter& c, engine::Vector3 by) {
+  return by + engine::Vector3(static_cast<float>(c.value), 0, 0);
+}
+double Dot(engine::Vector3 a, engine::Vector3 b) {
+  return engine::Vector3::Dot(a, b);
+}
+
 // An argument beyond a function's parameters is refused (nil aside) by every function, whether
-// or not value types cross, so an argument in the wrong place is never silently lost.
+// or not value types cross, so an argument in the wrong place is never silently lost: the
+// plain C path, the value shims of statics and methods, and the FFI path of pure statics, each
+// with no, one and several extra arguments, the non-nil one first or after nils.
 TEST_F(BindingTest, ExtraArgumentsAreRefusedByEveryFunction) {
-  Run(R"(assert(Test.F.Grow(Vector3.New(1, 1, 1), 2, nil) == Vector3.New(2, 2, 2)))");
-  for (const char* code : {"Test.F.Grow(Vector3.New(1, 1, 1), 2, 'extra')",
-                           "Test.F.Grow(Vector3.New(1, 1, 1), 2, Vector3.zero)",
-                           "local c = Test.Counter.New('c'); c:Add(1, 'extra')"}) {
-    EXPECT_NE(Error(code).find("invalid arguments to Test."), std::string::npos) << code;
+  orvo::lua::Class<Counter>(state, "Test.Counter").Method<&Moved>("Moved");
+  orvo::lua::Class<Funcs>(state, "Test.F")
+      .ScriptStatic<&Grow>("GrowShim")
+      .ScriptStatic<&Dot>("DotShim")
+      .Static<&Dot>("Dot");
+  struct Path {
+    const char* setup;  // defines f, called as f(<arguments><extra>)
+    const char* arguments;
+    const char* result;  // what the call returns when it is accepted
+  };
+  const Path paths[] = {
+      {"local c = Test.Counter.New('c') local f = function(...) return c:Add(...) end", "1", "1"},
+      {"local f = Test.F.GrowShim", "Vector3.New(1, 1, 1), 2", "Vector3.New(2, 2, 2)"},
+      {"local f = Test.F.DotShim", "Vector3.one, Vector3.one", "3"},
+      {"local c = Test.Counter.New('c') c.value = 1 "
+       "local f = function(...) return c:Moved(...) end",
+       "Vector3.one", "Vector3.New(2, 1, 1)"},
+      {"local f = Test.F.Grow", "Vector3.New(1, 1, 1), 2", "Vector3.New(2, 2, 2)"},
+      {"local f = Test.F.Dot", "Vector3.one, Vector3.one", "3"},
+  };
+  for (const Path& path : paths) {
+    for (const char* extra : {"", ", nil", ", nil, nil, nil"}) {
+      Run(std::string(path.setup) + " assert(f(" + path.arguments + extra + ") == " + path.result +
+          ")");
+    }
+    for (const char* extra : {", 'x'", ", Vector3.zero", ", nil, 'x'", ", 2, nil, 'x'",
+                              ", nil, nil, nil, 0", ", false"}) {
+      const std::string code = std::string(path.setup) + " f(" + path.arguments + extra + ")";
+      EXPECT_NE(Error(code).find("invalid arguments to Test."), std::string::npos) << code;
+    }
   }
+  // The calls above ran often enough for LuaJIT to compile the fast paths; refusal holds there.
+  Run(R"(local f, v = Test.F.Grow, Vector3.one
+         for i = 1, 500 do v = f(v, 1) end
+         local ok = pcall(function() for i = 1, 500 do v = f(v, 1, i >= 400 and 'x' or nil) end end)
+         assert(not ok and v == Vector3.one))");
 }
 
 TEST_F(BindingTest, OverloadsAreChosenByTheirArguments) {

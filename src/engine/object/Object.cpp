@@ -38,6 +38,7 @@ void Object::DestroyImmediateAll(std::span<Object* const> objects) {
   // Handles: a hook may destroy one of the others outright.
   const std::vector<Ref<Object>> refs(objects.begin(), objects.end());
   std::vector<GameObject::Dying> dying;
+  dying.reserve(refs.size());
   for (const Ref<Object>& ref : refs) {
     Object* object = ref.Get();
     if (object == nullptr || object->tornDown_) continue;

@@ -33,6 +33,8 @@ class RectTransform final : public Transform {
     ChangeStamp::Bump();
   }
   Vector2 AnchoredPosition() const { return anchoredPosition_; }
+  // Where the anchored position is stored, for passes that prefetch it.
+  const void* AnchoredPositionAddress() const { return &anchoredPosition_; }
   void SetAnchoredPosition(Vector2 v) {
     anchoredPosition_ = v;
     ChangeStamp::Bump();

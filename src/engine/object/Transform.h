@@ -47,6 +47,9 @@ class Transform : public Component {
     ChangeStamp::Bump();
   }
   Vector3 LocalScale() const { return localScale_; }
+  // Where the local position and scale are stored, for passes that prefetch them.
+  const void* LocalPositionAddress() const { return &localPosition_; }
+  const void* LocalScaleAddress() const { return &localScale_; }
   void SetLocalScale(Vector3 scale) {
     localScale_ = scale;
     ChangeStamp::Bump();

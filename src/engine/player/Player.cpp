@@ -256,7 +256,11 @@ void Player::RunFrameHook() {
   // have emptied their entries (teardown unlists them before it returns). Entries are read
   // afresh: hooks may grow the list.
   const size_t count = frameLists_[list].size();
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < count; ++i) {
+    // Behaviours live apart on the heap; ask for one further on while this one's hook runs (a
+    // prefetch never faults, and entries are live or null).
+    if (i + kAhead < count) __builtin_prefetch(frameLists_[list][i + kAhead]);
     Behaviour* b = frameLists_[list][i];
     if (b != nullptr && b->started_ && b->live_) b->CallFrameHook<hook>();
   }
@@ -265,15 +269,20 @@ void Player::RunFrameHook() {
 
 void Player::DestroyQueued() {
   // Destroying may queue more (OnDestroy hooks); finish them all in this frame.
+  // The queue's storage is handed back once drained: a frame that destroys many objects is
+  // usually followed by others, and regrowing it would reallocate (and copy) it each time.
+  std::vector<Ref<Object>> queue;
+  std::vector<Object*> objects;
   while (!destroyQueue_.empty()) {
-    const auto queue = std::move(destroyQueue_);
-    destroyQueue_.clear();
-    std::vector<Object*> objects;
+    queue.swap(destroyQueue_);
+    objects.clear();
     objects.reserve(queue.size());
     for (const Ref<Object>& ref : queue) {
       if (Object* object = ref.Get()) objects.push_back(object);
     }
+    queue.clear();
     Object::DestroyImmediateAll(objects);
+    if (destroyQueue_.empty()) destroyQueue_.swap(queue);
   }
 }
 

@@ -17,14 +17,14 @@ RoutineScheduler::~RoutineScheduler() {
 void RoutineScheduler::Clear() {
   auto entries = std::move(entries_);
   entries_.clear();
-  byId_.clear();
-  byHost_.clear();
+  ids_.clear();
+  byHostSlot_.clear();
   for (auto& entry : entries) {
     if (entry->coroutine) entry->coroutine.destroy();
   }
 }
 
-RoutineScheduler::Entry& RoutineScheduler::Add(Ref<Behaviour> host,
+RoutineScheduler::Entry& RoutineScheduler::Add(Ref<Behaviour> host, uint32_t hostSlot,
                                                detail::RoutineCoroutine coroutine,
                                                uint64_t parent) {
   auto entry = std::make_unique<Entry>();
@@ -33,16 +33,35 @@ RoutineScheduler::Entry& RoutineScheduler::Add(Ref<Behaviour> host,
   entry->id = nextId_++;
   entry->parent = parent;
   coroutine.promise().id = entry->id;
-  byId_.emplace(entry->id, entry.get());
-  byHost_[entry->host.Serial()].push_back(entry.get());
+  if (host.Serial() != 0 && hostSlot != kNoSlot) {
+    if (hostSlot >= byHostSlot_.size()) byHostSlot_.resize(hostSlot + 1 + hostSlot / 2, nullptr);
+    entry->hostSlot = hostSlot;
+    Entry*& head = byHostSlot_[hostSlot];
+    entry->nextOfHost = head;
+    if (head != nullptr) head->prevOfHost = entry.get();
+    head = entry.get();
+  }
+  ids_.push_back(entry->id);
   entries_.push_back(std::move(entry));
   return *entries_.back();
+}
+
+void RoutineScheduler::Unlink(Entry& entry) {
+  if (entry.hostSlot == kNoSlot) return;
+  if (entry.prevOfHost != nullptr) {
+    entry.prevOfHost->nextOfHost = entry.nextOfHost;
+  } else {
+    byHostSlot_[entry.hostSlot] = entry.nextOfHost;
+  }
+  if (entry.nextOfHost != nullptr) entry.nextOfHost->prevOfHost = entry.prevOfHost;
+  entry.prevOfHost = entry.nextOfHost = nullptr;
+  entry.hostSlot = kNoSlot;
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine) {
   const detail::RoutineCoroutine coroutine = routine.Release();
   if (!coroutine) throw std::invalid_argument("StartRoutine: the routine was already started");
-  Entry& entry = Add(Ref<Behaviour>(&host), coroutine, 0);
+  Entry& entry = Add(Ref<Behaviour>(&host), host.Slot(), coroutine, 0);
   RoutineHandle handle(entry.id, entry.done);
   Resume(entry);
   return handle;
@@ -52,7 +71,8 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine child) {
   const detail::RoutineCoroutine coroutine = child.Release();
   if (!coroutine) return 0;
   const Entry* parent = Find(parentId);
-  Entry& entry = Add(parent ? parent->host : Ref<Behaviour>(), coroutine, parentId);
+  Entry& entry = parent != nullptr ? Add(parent->host, parent->hostSlot, coroutine, parentId)
+                                   : Add(Ref<Behaviour>(), kNoSlot, coroutine, parentId);
   const uint64_t id = entry.id;
   const auto done = entry.done;
   Resume(entry);
@@ -60,8 +80,9 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine child) {
 }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
-  const auto it = byId_.find(id);
-  return it != byId_.end() ? it->second : nullptr;
+  const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+  return it != ids_.end() && *it == id ? entries_[static_cast<size_t>(it - ids_.begin())].get()
+                                       : nullptr;
 }
 
 void RoutineScheduler::Resume(Entry& entry) {
@@ -102,9 +123,9 @@ void RoutineScheduler::Stop(uint64_t id) {
 }
 
 void RoutineScheduler::StopAll(const Behaviour& host) {
-  const auto it = byHost_.find(host.Serial());
-  if (it == byHost_.end()) return;
-  for (Entry* entry : it->second) {
+  if (host.Slot() >= byHostSlot_.size()) return;
+  for (Entry* entry = byHostSlot_[host.Slot()]; entry != nullptr; entry = entry->nextOfHost) {
+    if (entry->host.Serial() != host.Serial()) continue;
     entry->cancelled = true;
     *entry->done = true;
   }
@@ -158,17 +179,25 @@ void RoutineScheduler::ResumeEndOfFrame(int64_t frame) {
 
 void RoutineScheduler::Compact() {
   if (depth_ > 0) return;
-  auto finished = [this](const std::unique_ptr<Entry>& entry) {
-    if (!entry->cancelled && !*entry->done) return false;
-    if (entry->coroutine) entry->coroutine.destroy();
-    byId_.erase(entry->id);
-    if (const auto it = byHost_.find(entry->host.Serial()); it != byHost_.end()) {
-      std::erase(it->second, entry.get());
-      if (it->second.empty()) byHost_.erase(it);
+  // In one sweep, in the order the entries were made (so also freed in allocation order): an
+  // entry leaves its host's list before it is freed, so the list never holds a freed one.
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = *entries_[i];
+    if (entry.cancelled || *entry.done) {
+      if (entry.coroutine) entry.coroutine.destroy();
+      Unlink(entry);
+      entries_[i].reset();
+      continue;
     }
-    return true;
-  };
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), finished), entries_.end());
+    if (kept != i) {
+      entries_[kept] = std::move(entries_[i]);
+      ids_[kept] = ids_[i];
+    }
+    ++kept;
+  }
+  entries_.resize(kept);
+  ids_.resize(kept);
 }
 
 size_t RoutineScheduler::ActiveCount() const {

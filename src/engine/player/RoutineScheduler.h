@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object/Ref.h"
@@ -50,20 +49,31 @@ class RoutineScheduler {
     uint64_t parent = 0;
     std::shared_ptr<bool> done = std::make_shared<bool>(false);
     bool cancelled = false;
+    // The other routines of the host's object slot (see byHostSlot_); kNoSlot: no host.
+    uint32_t hostSlot = kNoSlot;
+    Entry* prevOfHost = nullptr;
+    Entry* nextOfHost = nullptr;
   };
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
 
   Entry* Find(uint64_t id);
-  Entry& Add(Ref<Behaviour> host, detail::RoutineCoroutine coroutine, uint64_t parent);
+  Entry& Add(Ref<Behaviour> host, uint32_t hostSlot, detail::RoutineCoroutine coroutine,
+             uint64_t parent);
+  void Unlink(Entry& entry);
   void Resume(Entry& entry);
   void Finish(Entry& entry);
   bool Ready(const Entry& entry, bool endOfFrame) const;
   void Compact();
 
   std::vector<std::unique_ptr<Entry>> entries_;
-  // Indexes into entries_, so that stopping a host's routines (every behaviour does it when it
-  // is destroyed) and finding a routine cost nothing like a scan of all routines.
-  std::unordered_map<uint64_t, Entry*> byId_;
-  std::unordered_map<uint64_t, std::vector<Entry*>> byHost_;  // by host serial
+  // Ways into entries_ that need no per-routine allocation, so that stopping a host's routines
+  // (every behaviour does it when it is destroyed) and finding a routine cost nothing like a
+  // scan of all routines, and tearing many down touches little besides the entries: the ids
+  // of entries_ in its (ascending) order, searched by bisection; and by the host's object
+  // slot, the newest routine started there, linked to the others of that slot (of the host,
+  // or of an earlier object of the slot whose routines have not been compacted yet).
+  std::vector<uint64_t> ids_;
+  std::vector<Entry*> byHostSlot_;
   uint64_t nextId_ = 1;
   int depth_ = 0;
   int64_t frame_ = 0;

@@ -108,14 +108,15 @@ Tween TweenSystem::New(const Slot& given, const Cold& givenCold) {
     freeHead_ = cold_[index].nextFree;
     slots_[index] = slot;
     cold_[index] = cold;
-    targets_[index] = TargetOf(slot);
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back(slot);
     cold_.push_back(cold);
-    targets_.push_back(TargetOf(slot));
+    targets_.emplace_back();
+    fields_.emplace_back();
     hooks_.emplace_back();
   }
+  SetResolved(index, TargetOf(slot));
   ++active_;
   return Tween(index, cold.serial);
 }
@@ -134,6 +135,29 @@ Object* TweenSystem::TargetOf(const Slot& s) {
   if (s.targetSerial == 0) return nullptr;
   const ObjectDB* db = ObjectDB::Current();
   return db != nullptr ? db->Resolve(s.targetSlot, s.targetSerial) : nullptr;
+}
+
+const char* TweenSystem::FieldOf(const Object* target, TweenProperty property) {
+  const void* field = target;
+  if (target != nullptr && property != TweenProperty::Custom) {
+    const auto* t = static_cast<const Transform*>(target);
+    const auto* rect = dynamic_cast<const RectTransform*>(t);
+    switch (property) {
+      case TweenProperty::UniformScale:
+      case TweenProperty::Scale:
+        field = t->LocalScaleAddress();
+        break;
+      default:
+        // A rect's local position is its anchored position (and z, just after it).
+        field = rect != nullptr ? rect->AnchoredPositionAddress() : t->LocalPositionAddress();
+    }
+  }
+  return static_cast<const char*>(field);
+}
+
+void TweenSystem::SetResolved(uint32_t index, Object* target) {
+  targets_[index] = target;
+  fields_[index] = FieldOf(target, slots_[index].property);
 }
 
 void TweenSystem::SetCompletedLoops(uint32_t index, int32_t loops) {
@@ -208,11 +232,12 @@ namespace {
 
 constexpr uint32_t kPrefetchAhead = 16;
 
-// The lines of a transform the tweened fields live in (local values, then the rect's).
-void PrefetchTransform(const Object* target) {
-  const auto* bytes = reinterpret_cast<const char*>(target);
-  __builtin_prefetch(bytes + 64, 1);
-  __builtin_prefetch(bytes + 128, 1);
+// The line(s) of the field a tween writes: the written values (at most 16 bytes from the
+// first) may straddle two lines.
+void PrefetchField(const char* field) {
+  if (field == nullptr) return;
+  __builtin_prefetch(field, 1);
+  __builtin_prefetch(field + 15, 1);
 }
 
 }  // namespace
@@ -221,35 +246,43 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
   updating_ = true;
   const ObjectDB* db = ObjectDB::Current();
   RefreshTargets(db);
+  // The resolved targets hold while no object is freed; only a callback (or a tween leaving the
+  // fast path, which may run some) can free one during the pass, so that is when it is checked.
+  const auto trusted = [&] { return db != nullptr && db->Frees() == targetsFrees_; };
+  bool resolved = trusted();
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
     // Waiting for each transform in turn is most of the pass: ask for one further on now. (A
     // stale pointer is harmless here, a prefetch never faults.)
-    if (i + kPrefetchAhead < count) PrefetchTransform(targets_[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead < count) PrefetchField(fields_[i + kPrefetchAhead]);
     Slot& s = slots_[i];
     const uint16_t flags = s.flags;
     if (flags & (kFree | kEnded | kPaused | kCompleted)) continue;
     const float step = (flags & kUnscaled) ? unscaledStep : scaledStep;
     // Most tweens, most frames: a started transform tween that stays inside its loop.
     if ((flags & (kStarted | kDelaying | kCustom)) == kStarted && s.elapsed + step < s.duration) {
-      // A callback earlier in this pass may have freed objects: then the table decides.
-      Object* target = db != nullptr && db->Frees() == targetsFrees_ ? targets_[i] : TargetOf(s);
+      Object* target = resolved ? targets_[i] : TargetOf(s);
       if (target != nullptr) {
         s.elapsed += step;
         float progress = s.elapsed / s.duration;
         if (flags & kReversed) progress = 1 - progress;
+        // Eased first, so that little is kept across the call.
+        const float e = Evaluate(s.ease, progress);
         // One-number properties need only the hot copies of their values.
         const bool one = ComponentsOf(s.property) == 1;
         const float* from = one ? &s.from0 : cold_[i].from.v;
         const float* to = one ? &s.to0 : cold_[i].to.v;
-        WriteTransform(*static_cast<Transform*>(target), s.property, from, to,
-                       Evaluate(s.ease, progress));
-        if (flags & kHasOnUpdate) Fire(i, Event::Update);
+        WriteTransform(*static_cast<Transform*>(target), s.property, from, to, e);
+        if (flags & kHasOnUpdate) {
+          Fire(i, Event::Update);
+          resolved = trusted();
+        }
         continue;
       }
     }
     Advance(i, step);
+    resolved = trusted();
   }
   updating_ = false;
   for (const uint32_t index : ended_)
@@ -259,8 +292,8 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
 
 void TweenSystem::RefreshTargets(const ObjectDB* db) {
   if (db == targetsDb_ && db != nullptr && db->Frees() == targetsFrees_) return;
-  for (size_t i = 0; i < slots_.size(); ++i)
-    targets_[i] = (slots_[i].flags & kFree) ? nullptr : TargetOf(slots_[i]);
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    SetResolved(i, (slots_[i].flags & kFree) ? nullptr : TargetOf(slots_[i]));
   targetsDb_ = db;
   targetsFrees_ = db != nullptr ? db->Frees() : 0;
 }

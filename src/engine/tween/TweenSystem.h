@@ -124,6 +124,8 @@ class TweenSystem {
   Slot* Resolve(const Tween& tween);
   static void SetTarget(Slot& s, Object* target);
   static Object* TargetOf(const Slot& s);
+  static const char* FieldOf(const Object* target, TweenProperty property);
+  void SetResolved(uint32_t index, Object* target);
   // The slot or hooks of a live tween of the current Player's system, or null.
   static Slot* LiveSlot(const Tween& tween);
   static Hooks* LiveHooks(const Tween& tween);
@@ -159,6 +161,9 @@ class TweenSystem {
   // table is the one and has freed nothing since (targetsDb_, targetsFrees_), which spares the
   // per-frame pass a lookup in the table for every tween.
   std::vector<Object*> targets_;
+  // By the same index, the first byte the tween writes of its target (the target itself for a
+  // custom tween), taken while the target lives: what the pass prefetches.
+  std::vector<const char*> fields_;
   const ObjectDB* targetsDb_ = nullptr;
   uint64_t targetsFrees_ = 0;
   std::vector<Cold> cold_;

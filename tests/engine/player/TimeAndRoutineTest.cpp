@@ -188,6 +188,42 @@ TEST(RoutineTest, RoutinesStopWithTheirHostOrOnRequest) {
   EXPECT_EQ(c, 6);
 }
 
+// A host's routines are found through its object slot. Here the slot passes to a new host while
+// the old host's routine still waits to be dropped, and a routine leaves from the middle of the
+// new host's routines: stopping all of them still reaches exactly the host's own.
+TEST(RoutineTest, StoppingAllOfAHostReachesExactlyItsOwnRoutines) {
+  orvo::test::TestPlayer player;
+  int a = 0;
+  int b1 = 0;
+  int b2 = 0;
+  int b3 = 0;
+  int other = 0;
+  GameObject* object = GameObject::Create("g");
+  auto* old = object->AddComponent<Host>();
+  old->StartRoutine(Forever(a));
+  player.Frames(1);
+  const uint32_t slot = old->Slot();
+  engine::Object::Destroy(old);
+  player.Frames(1);
+  const int aAtDestroy = a;
+  auto* host = object->AddComponent<Host>();
+  ASSERT_EQ(host->Slot(), slot);
+  const auto first = host->StartRoutine(Forever(b1));
+  const auto middle = host->StartRoutine(Forever(b2));
+  const auto last = host->StartRoutine(Forever(b3));
+  GameObject::Create("n")->AddComponent<Host>()->StartRoutine(Forever(other));
+  host->StopRoutine(middle);
+  player.Frames(1);
+  host->StopAllRoutines();
+  player.Frames(2);
+  EXPECT_EQ(a, aAtDestroy);
+  EXPECT_EQ(b1, 2);
+  EXPECT_EQ(b2, 1);
+  EXPECT_EQ(b3, 2);
+  EXPECT_EQ(other, 4);
+  EXPECT_TRUE(first.IsDone() && last.IsDone());
+}
+
 Routine Throws() {
   co_await engine::NextFrame{};
   throw std::runtime_error("routine failed");
