@@ -24,14 +24,16 @@ class FormatArg {
   FormatArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") {}
   FormatArg(bool value) : kind_(Kind::Bool), int_(value) {}
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
-  FormatArg(T value) : kind_(Kind::Int), int_(value) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
+      FormatArg(T value)
+      : kind_(Kind::Int), int_(value) {}
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
-  FormatArg(T value) : kind_(Kind::UInt), uint_(value) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
+      FormatArg(T value)
+      : kind_(Kind::UInt), uint_(value) {}
   template <class T>
-    requires std::is_floating_point_v<T>
-  FormatArg(T value) : kind_(Kind::Real), real_(static_cast<double>(value)) {}
+  requires std::is_floating_point_v<T> FormatArg(T value)
+      : kind_(Kind::Real), real_(static_cast<double>(value)) {}
 
   // The text of the argument under an optional format string (D, F, N, X, G with a precision).
   std::string Format(std::string_view spec) const;
@@ -72,21 +74,27 @@ class Logger {
   static inline std::atomic<int> LogLevel{0};
   static inline LogHook log;
   static inline LogHook logErr;
+  // Told of every script exception once it is logged (LogException), whatever the level; the
+  // log file's manager shows its message box from it. Main thread only.
+  static inline LogHook logException;
 
   // Without arguments the text is used unchanged (braces are not interpreted).
   static void Log(std::string_view s) { Write(false, s, {}); }
   static void LogError(std::string_view s) { Write(true, s, {}); }
+  // A script exception caught at a call into scripts: logged as an error, then logException.
+  static void LogException(std::string_view s) {
+    LogError(s);
+    if (logException) logException(std::string(s));
+  }
 
   template <class... A>
-    requires(sizeof...(A) > 0)
-  static void Log(std::string_view s, const A&... args) {
+  requires(sizeof...(A) > 0) static void Log(std::string_view s, const A&... args) {
     if (LogLevel.load(std::memory_order_relaxed) == 0) return;
     const FormatArg list[] = {FormatArg(args)...};
     Write(false, s, list);
   }
   template <class... A>
-    requires(sizeof...(A) > 0)
-  static void LogError(std::string_view s, const A&... args) {
+  requires(sizeof...(A) > 0) static void LogError(std::string_view s, const A&... args) {
     if (LogLevel.load(std::memory_order_relaxed) == 0) return;
     const FormatArg list[] = {FormatArg(args)...};
     Write(true, s, list);
