@@ -17,6 +17,7 @@
 #include "orvo/HostErrors.h"
 #include "orvo/HostInput.h"
 #include "orvo/HostRender.h"
+#include "orvo/NewGame.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -184,6 +185,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "orvo: this build has no bundle builder\n";
       return 2;
 #endif
+    case Command::New:
+      return RunNewCommand(options.newArgs, out, err);
     case Command::HeapDiff:
       return RunHeapDiffCommand(options.heapDiffArgs, out, err);
     case Command::Run:
