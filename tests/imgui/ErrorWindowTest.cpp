@@ -99,6 +99,24 @@ TEST(ErrorWindowInAWindow, CopyPutsTheErrorsOnTheClipboard) {
   EXPECT_EQ(copied, errors.Text());
 }
 
+// Update raises on its third call: a script exception caught and logged by the frame loop.
+const char* kFailingUpdate = R"(
+%s
+local frames = 0
+function Update()
+  frames = frames + 1
+  if frames == 3 then local player = nil; print(player.name) end
+end
+Orvo.ForLua.startLuaLooper()
+)";
+
+std::string FailingUpdate(bool messageBox) {
+  char text[512];
+  std::snprintf(text, sizeof text, kFailingUpdate,
+                messageBox ? "Orvo.LoggerManager.SetMessageBox(true)" : "");
+  return text;
+}
+
 TEST(ErrorsOnScreen, ABootErrorInAWindowShowsTheOverlayAndTheGameGoesOn) {
   if (!HaveDisplay()) return RunUnderXvfb("ErrorsOnScreen");
   orvo::test::TempDir dir;
@@ -121,27 +139,18 @@ TEST(ErrorsOnScreen, ABootErrorInAWindowShowsTheOverlayAndTheGameGoesOn) {
 
   const auto headless = orvo::test::RunOrvo(RunArgs(game, "--headless"));
   EXPECT_EQ(headless.code, 1) << headless.output;
+
+  // The message box draws in a window as it does off-screen.
+  orvo::test::TempDir other;
+  const fs::path box = other.Path() / "box.png";
+  const auto shown = orvo::test::RunOrvo(
+      RunArgs(Game(other, FailingUpdate(true)), "--snapshot '" + box.string() + "'"));
+  ASSERT_EQ(shown.code, 0) << shown.output;
+  EXPECT_EQ(shown.output.find("running headless"), std::string::npos) << shown.output;
+  orvo::test::ExpectMatchesReference(engine::Snapshot::ReadPng(box.string()), "lua_exception_box");
 }
 
-// Update raises on its third call: a script exception caught and logged by the frame loop.
-const char* kFailingUpdate = R"(
-%s
-local frames = 0
-function Update()
-  frames = frames + 1
-  if frames == 3 then local player = nil; print(player.name) end
-end
-Orvo.ForLua.startLuaLooper()
-)";
-
-std::string FailingUpdate(bool messageBox) {
-  char text[512];
-  std::snprintf(text, sizeof text, kFailingUpdate,
-                messageBox ? "Orvo.LoggerManager.SetMessageBox(true)" : "");
-  return text;
-}
-
-TEST(ErrorsOnScreen, WithTheMessageBoxOnAScriptExceptionShowsLuaException) {
+TEST(MessageBoxOnErrors, WithTheSwitchOnAScriptExceptionShowsLuaException) {
   orvo::test::TempDir dir;
   const fs::path png = dir.Path() / "box.png";
   const auto on = orvo::test::RunOrvo(

@@ -16,7 +16,7 @@ void Log(const std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<engine::ErrorWindow> HandleRunErrors(engine::Player& player,
+std::shared_ptr<engine::ErrorWindow> HandleRunErrors(engine::Player& player,
                                                      engine::RenderSystem& rendering) {
   if (dynamic_cast<engine::WindowOutput*>(&rendering.Output()) == nullptr) {
     // A headless run cannot show an error and go on: the first one ends it.
@@ -26,10 +26,10 @@ std::unique_ptr<engine::ErrorWindow> HandleRunErrors(engine::Player& player,
     });
     return nullptr;
   }
-  auto window = std::make_unique<engine::ErrorWindow>(engine::Overlay::Current());
-  player.SetErrorHandler([shown = window.get()](const std::string& error) {
+  auto window = std::make_shared<engine::ErrorWindow>(engine::Overlay::Current());
+  player.SetErrorHandler([shown = std::weak_ptr(window)](const std::string& error) {
     Log(error);
-    shown->Add(error);
+    if (const auto live = shown.lock()) live->Add(error);
   });
   return window;
 }
