@@ -28,16 +28,12 @@ void ErrorWindow::Add(const std::string& error) {
   ++entry.times;
   entries_.push_back(std::move(entry));
   if (entries_.size() > kMaxKept) entries_.erase(entries_.begin());
-}
-
-std::string ErrorWindow::Text() const {
-  std::string text;
+  text_.clear();
   for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
-    if (!text.empty()) text += "\n\n";
-    if (e->times > 1) text += "(" + std::to_string(e->times) + " times) ";
-    text += e->text;
+    if (!text_.empty()) text_ += "\n\n";
+    if (e->times > 1) text_ += "(" + std::to_string(e->times) + " times) ";
+    text_ += e->text;
   }
-  return text;
 }
 
 void ErrorWindow::OnGui(Overlay& gui) {

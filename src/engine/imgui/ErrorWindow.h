@@ -26,7 +26,7 @@ class ErrorWindow {
   // Every error added, counted, distinct texts kept.
   size_t Count() const { return count_; }
   // The errors as copied: the latest first, separated by blank lines.
-  std::string Text() const;
+  const std::string& Text() const { return text_; }
 
  private:
   struct Entry {
@@ -38,6 +38,7 @@ class ErrorWindow {
   Overlay* overlay_;
   int gui_ = 0;
   std::vector<Entry> entries_;  // oldest first
+  std::string text_;            // what Text gives, made again by Add
   size_t count_ = 0;
   bool shown_ = false;
   bool copied_ = false;
