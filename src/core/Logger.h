@@ -24,16 +24,14 @@ class FormatArg {
   FormatArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") {}
   FormatArg(bool value) : kind_(Kind::Bool), int_(value) {}
   template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
-      FormatArg(T value)
-      : kind_(Kind::Int), int_(value) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
+  FormatArg(T value) : kind_(Kind::Int), int_(value) {}
   template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
-      FormatArg(T value)
-      : kind_(Kind::UInt), uint_(value) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
+  FormatArg(T value) : kind_(Kind::UInt), uint_(value) {}
   template <class T>
-  requires std::is_floating_point_v<T> FormatArg(T value)
-      : kind_(Kind::Real), real_(static_cast<double>(value)) {}
+    requires std::is_floating_point_v<T>
+  FormatArg(T value) : kind_(Kind::Real), real_(static_cast<double>(value)) {}
 
   // The text of the argument under an optional format string (D, F, N, X, G with a precision).
   std::string Format(std::string_view spec) const;
@@ -88,13 +86,15 @@ class Logger {
   }
 
   template <class... A>
-  requires(sizeof...(A) > 0) static void Log(std::string_view s, const A&... args) {
+    requires(sizeof...(A) > 0)
+  static void Log(std::string_view s, const A&... args) {
     if (LogLevel.load(std::memory_order_relaxed) == 0) return;
     const FormatArg list[] = {FormatArg(args)...};
     Write(false, s, list);
   }
   template <class... A>
-  requires(sizeof...(A) > 0) static void LogError(std::string_view s, const A&... args) {
+    requires(sizeof...(A) > 0)
+  static void LogError(std::string_view s, const A&... args) {
     if (LogLevel.load(std::memory_order_relaxed) == 0) return;
     const FormatArg list[] = {FormatArg(args)...};
     Write(true, s, list);
