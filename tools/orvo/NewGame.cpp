@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 const char* kUsage = R"(Usage: orvo new <folder>
 
 Writes a starter game into <folder> (made if missing; an existing folder must be empty):
-  Assets/Lua/main.lua          the first chunk: names and animates the first screen
+  Assets/Lua/main.lua              the first chunk: names and animates the first screen
   Assets/Scenes/LaunchScene.scene  the first screen: the logo sprite and a title
-  Assets/OVAssets/UI/Hello.tpl a window the scripts open (templates load from bundles)
-  Assets/OVAssets/UI/logo.png  the logo sprite
-  .gitignore                   keeps the writable folder files/ and built bundles out of git
-  README.md                    how to run, test and pack it
+  Assets/OVAssets/UI/Hello.tpl     a window the scripts open (templates load from bundles)
+  Assets/OVAssets/UI/logo.png      the logo sprite
+  .gitignore                       keeps the writable folder files/ and built bundles out of git
+  README.md                        how to run, test and pack it
 and builds its bundles (orvo pack), so that it runs at once: orvo run <folder>
 )";
 
