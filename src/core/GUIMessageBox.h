@@ -4,8 +4,13 @@
 #include "engine/math/Rect.h"
 #include "engine/object/Behaviour.h"
 
-// A modal message box: a title, a text and an "OK" button that hides it. Its state can be read
-// back; it is drawn as an overlay window once the engine can draw. Main thread only.
+namespace engine {
+class Overlay;
+}
+
+// A modal message box: a title, a text and an "OK" button that hides it. While shown (and the
+// component live) it is the overlay window 0, captioned with the title: the text in a text
+// area, 10 pixels of space, then the button. Main thread only.
 class GUIMessageBox : public engine::Behaviour {
  public:
   void Show(std::string title, std::string content);
@@ -22,7 +27,14 @@ class GUIMessageBox : public engine::Behaviour {
   // height minus 80 down, 100 wide and 60 high.
   static engine::Rect ButtonRect(float screenWidth, float screenHeight);
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
+  void OnGui(engine::Overlay& gui);
+
+  int gui_ = 0;
   bool shown_ = false;
   std::string title_;
   std::string content_;

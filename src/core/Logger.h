@@ -72,10 +72,18 @@ class Logger {
   static inline std::atomic<int> LogLevel{0};
   static inline LogHook log;
   static inline LogHook logErr;
+  // Told of every script exception once it is logged (LogException), whatever the level; the
+  // log file's manager shows its message box from it. Main thread only.
+  static inline LogHook logException;
 
   // Without arguments the text is used unchanged (braces are not interpreted).
   static void Log(std::string_view s) { Write(false, s, {}); }
   static void LogError(std::string_view s) { Write(true, s, {}); }
+  // A script exception caught at a call into scripts: logged as an error, then logException.
+  static void LogException(std::string_view s) {
+    LogError(s);
+    if (logException) logException(std::string(s));
+  }
 
   template <class... A>
     requires(sizeof...(A) > 0)

@@ -47,6 +47,10 @@ void LoggerManager::Init() {
   // goes still appends to live memory.
   Logger::log = [queue = queue_](const std::string& line) { queue->Push(line); };
   Logger::logErr = [queue = queue_](const std::string& line) { queue->Push("ERR:" + line); };
+  // Script exceptions show the message box while the switch is on.
+  Logger::logException = [self = engine::Ref<LoggerManager>(this)](const std::string& text) {
+    if (LoggerManager* manager = self.Get()) manager->ShowMessageBox(text);
+  };
   logFile = Paths::ForwardSlashes(Paths::Combine(ConfigManager::WriteablePathRoot(), "log",
                                                  "ovlog-" + StartTimeText() + ".txt"));
   // Lines of the last second before an exit, a headless boot failure included, would be lost
@@ -92,6 +96,7 @@ void LoggerManager::OnDestroy() {
   if (mInstance.Get() == this || mInstance.IsNull()) {
     Logger::log = nullptr;
     Logger::logErr = nullptr;
+    Logger::logException = nullptr;
   }
 }
 

@@ -31,8 +31,8 @@ class LoggerManager : public MonoSingleton<LoggerManager> {
   void Log(const std::string& str);
   void LogErr(const std::string& str);
 
-  // With the switch on, shows the text in the message box titled "LuaException". Nothing in the
-  // framework calls it.
+  // With the switch on, shows the text in the message box titled "LuaException". Script
+  // exceptions caught at the calls into scripts come here (Logger.LogException).
   void ShowMessageBox(const std::string& str);
 
   // The full path of this run's log file (forward slashes).

@@ -7,7 +7,6 @@
 
 #include "core/ConfigManager.h"
 #include "core/DefaultScenes.h"
-#include "core/Logger.h"
 #include "core/Main.h"
 #include "engine/player/Player.h"
 #include "engine/scene/SceneFile.h"
@@ -15,8 +14,10 @@
 #include "orvo/HeapDiff.h"
 #include "orvo/HostAndroid.h"
 #include "orvo/HostAudio.h"
+#include "orvo/HostErrors.h"
 #include "orvo/HostInput.h"
 #include "orvo/HostRender.h"
+#include "orvo/NewGame.h"
 #include "resources/SceneBundles.h"
 
 #ifdef ORVO_HAS_SCRIPT_HOST
@@ -137,14 +138,8 @@ int RunGame(const HostOptions& options, std::ostream& err) {
   // Loose-file games reference their assets as files (scenes showing sprites, for example).
   if (!Orvo::ConfigManager::IsUseAssetBundle)
     player.Assets().SetLooseFolder((game / "Assets").string());
-  // A headless run cannot show an error and go on: the first uncaught error ends it, once the
-  // log file has it too (the console already printed it; the log's error hook only queues).
-  player.SetErrorHandler([&player](const std::string& error) {
-    if (Orvo::Logger::LogLevel == 2 && Orvo::Logger::logErr) Orvo::Logger::logErr(error);
-    player.Quit(1);
-  });
-
   const auto rendering = StartRendering(options, player, game.filename().string(), err);
+  const auto errorWindow = HandleRunErrors(player, *rendering);
   if (!InstallHostInput(options, *rendering, err)) return 2;
 
   g_signal.store(0);
@@ -191,6 +186,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "orvo: this build has no bundle builder\n";
       return 2;
 #endif
+    case Command::New:
+      return RunNewCommand(options.newArgs, out, err);
     case Command::HeapDiff:
       return RunHeapDiffCommand(options.heapDiffArgs, out, err);
     case Command::Run:

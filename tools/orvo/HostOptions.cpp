@@ -161,6 +161,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     options.packArgs.assign(args.begin() + 1, args.end());
     return options;
   }
+  if (first == "new") {
+    options.command = Command::New;
+    options.newArgs.assign(args.begin() + 1, args.end());
+    return options;
+  }
   if (first == "heapdiff") {
     options.command = Command::HeapDiff;
     options.heapDiffArgs.assign(args.begin() + 1, args.end());
@@ -174,10 +179,12 @@ const char* HostUsage() {
   orvo run [<game>] [options] [-- script args...]
   orvo pack <game> [--list] [--help]
   orvo heapdiff <before.json> <after.json> [--top N | --all]
+  orvo new <folder>
   orvo --help | --version
 
 Runs a Lua-scripted game from its game folder (a folder holding Assets/; the current folder
-when none is given), builds its bundle files, or compares two heap snapshots.
+when none is given), builds its bundle files, compares two heap snapshots, or writes a starter
+game into a new or empty folder (`orvo new my-game && orvo run my-game`).
 
 Options of run:
   --headless          no window (tests, bots, servers); nothing is drawn unless a snapshot

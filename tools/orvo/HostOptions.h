@@ -11,7 +11,7 @@ namespace orvo::host {
 // The debugger's port when --debug names none.
 inline constexpr int kDefaultDebugPort = 8172;
 
-enum class Command { Run, Pack, HeapDiff, Help, Version };
+enum class Command { Run, Pack, HeapDiff, New, Help, Version };
 
 // The parsed `orvo` command line.
 struct HostOptions {
@@ -32,6 +32,7 @@ struct HostOptions {
   std::vector<std::string> scriptArgs;    // everything after "--"
   std::vector<std::string> packArgs;      // everything after "pack"
   std::vector<std::string> heapDiffArgs;  // everything after "heapdiff"
+  std::vector<std::string> newArgs;       // everything after "new"
   // Script authors' tools (tools/orvo/DevTools.h).
   bool watch = false;            // reload changed scripts and assets at the frame boundary
   std::optional<int> debugPort;  // serve the debugger on 127.0.0.1 at this port (0: any)

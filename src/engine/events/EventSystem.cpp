@@ -82,6 +82,7 @@ void EventSystem::Tick() {
   delivering_.swap(queue_);
   for (const InputEvent& event : delivering_) {
     if (event.origin == InputEvent::Origin::Device && recorder_) recorder_(frame, event);
+    if (filter_ && filter_(event)) continue;
     input_.Handle(event);
   }
   delivering_.clear();

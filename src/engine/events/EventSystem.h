@@ -49,6 +49,10 @@ class EventSystem {
     recorder_ = std::move(recorder);
   }
 
+  // Asked about every event before the input module; an event it returns true for is kept from
+  // the module (the overlay takes the presses on its windows).
+  void SetFilter(std::function<bool(const InputEvent&)> filter) { filter_ = std::move(filter); }
+
   InputModule& Input() { return input_; }
   const InputModule& Input() const { return input_; }
 
@@ -62,6 +66,7 @@ class EventSystem {
   std::vector<InputEvent> queue_, delivering_;
   std::function<void(int64_t)> source_;
   std::function<void(int64_t, const InputEvent&)> recorder_;
+  std::function<bool(const InputEvent&)> filter_;
   Ref<GameObject> selected_;
 };
 

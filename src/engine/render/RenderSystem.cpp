@@ -66,8 +66,30 @@ void RenderSystem::DrawOn(RenderOutput& output) {
   const int h = player_.ScreenValues().height;
   ui_.Update(w, h);
   const Camera* main = Camera::Main();
-  output.Draw(ui_.List(), w, h, main != nullptr ? main->BackgroundColor() : clear_);
+  output.Draw(WithOverlay(ui_.List()), w, h, main != nullptr ? main->BackgroundColor() : clear_);
   ++framesDrawn_;
+}
+
+const DrawList& RenderSystem::WithOverlay(const DrawList& canvases) {
+  if (!overlay_) return canvases;
+  overlayList_.Clear();
+  overlay_(overlayList_);
+  if (overlayList_.batches.empty()) return canvases;
+  // The canvases' list is kept as it is (it is reused while nothing changes): the frame draws a
+  // copy with the overlay's batches after it.
+  composed_ = canvases;
+  const auto vertexBase = static_cast<uint32_t>(composed_.vertices.size());
+  const auto indexBase = static_cast<uint32_t>(composed_.indices.size());
+  composed_.vertices.insert(composed_.vertices.end(), overlayList_.vertices.begin(),
+                            overlayList_.vertices.end());
+  composed_.indices.insert(composed_.indices.end(), overlayList_.indices.begin(),
+                           overlayList_.indices.end());
+  for (DrawBatch batch : overlayList_.batches) {
+    batch.firstVertex += vertexBase;
+    batch.firstIndex += indexBase;
+    composed_.batches.push_back(batch);
+  }
+  return composed_;
 }
 
 void RenderSystem::Write(RenderOutput& output, const std::string& path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class RenderSystem {
   // Draws the current state off-screen now and returns its pixels (tests and tools).
   Snapshot Capture();
 
+  // What is drawn above every canvas: called in every drawn frame to add its triangles to an
+  // empty list (null: nothing).
+  void SetOverlay(std::function<void(DrawList&)> paint) { overlay_ = std::move(paint); }
+
   UIRenderer& Ui() { return ui_; }
   RenderOutput& Output() { return *output_; }
   // The colour the frame is cleared to.
@@ -47,6 +52,7 @@ class RenderSystem {
   void Input();
   void Render();
   void DrawOn(RenderOutput& output);
+  const DrawList& WithOverlay(const DrawList& canvases);
   RenderOutput& Offscreen();
   void Write(RenderOutput& output, const std::string& path);
 
@@ -56,6 +62,8 @@ class RenderSystem {
   std::unique_ptr<RenderOutput> output_;
   std::unique_ptr<RenderOutput> offscreen_;
   UIRenderer ui_;
+  std::function<void(DrawList&)> overlay_;
+  DrawList overlayList_, composed_;
   Color clear_ = Color::Black();
   std::optional<std::string> pending_;
   std::optional<std::string> final_;
