@@ -32,7 +32,7 @@ TEST(NewGame, TheStarterRunsPacksAndShowsItsScreen) {
   const Result made = Orvo({"new", game.string()});
   ASSERT_EQ(made.code, 0) << made.err;
   EXPECT_NE(made.out.find("orvo run"), std::string::npos) << made.out;
-  for (const char* file : {"Assets/Lua/main.lua", "Assets/Scenes/LaunchScene.scene",
+  for (const char* file : {"Assets/Lua/main.lua", "Assets/OVAssets/UI/Home.tpl",
                            "Assets/OVAssets/UI/Hello.tpl", "Assets/OVAssets/UI/logo.png",
                            ".gitignore", "README.md", "Assets/StreamingAssets/android/android"})
     EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
@@ -47,15 +47,27 @@ TEST(NewGame, TheStarterRunsPacksAndShowsItsScreen) {
   EXPECT_NE(ignored.find("/files/"), std::string::npos);
   EXPECT_NE(ignored.find("/Assets/StreamingAssets/android/"), std::string::npos);
 
-  const fs::path shot = work.Path() / "shot.png";
-  const Result run = Orvo({"run", game.string(), "--headless", "--frames", "30", "--fixed-dt",
-                           "0.033", "--snapshot", shot.string()});
-  EXPECT_EQ(run.code, 0) << run.err;
-  // The backdrop, the logo in the upper half, the template window in the lower.
-  const engine::Snapshot frame = engine::Snapshot::ReadPng(shot.string());
-  EXPECT_EQ(frame.PixelAt(20, 20), 0x171C2BFFu) << std::hex << frame.PixelAt(20, 20);
-  EXPECT_EQ(frame.PixelAt(360, 440) >> 24, 0xF9u) << std::hex << frame.PixelAt(360, 440);
-  EXPECT_EQ(frame.PixelAt(100, 860), 0x335494FFu) << std::hex << frame.PixelAt(100, 860);
+  // The first screen and the note window over its dimmed block; a tap on the block closes the
+  // note, and "Say hello" shows it again from the window cache.
+  const auto shotAfter = [&](const std::string& name, const std::string& input) {
+    const fs::path replay = work.Path() / (name + ".txt");
+    std::ofstream(replay) << input;
+    const fs::path shot = work.Path() / (name + ".png");
+    const Result run = Orvo({"run", game.string(), "--headless", "--frames", "30", "--fixed-dt",
+                             "0.033", "--input", replay.string(), "--snapshot", shot.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    return engine::Snapshot::ReadPng(shot.string());
+  };
+  const uint32_t backdrop = 0x171C2BFFu, note = 0x335494FFu;
+  const engine::Snapshot opened = shotAfter("opened", "");
+  EXPECT_LT(opened.PixelAt(20, 20) >> 8, backdrop >> 8) << std::hex << opened.PixelAt(20, 20);
+  EXPECT_EQ(opened.PixelAt(100, 860), note) << std::hex << opened.PixelAt(100, 860);
+  const engine::Snapshot closed = shotAfter("closed", "15 click 360 100\n");
+  EXPECT_EQ(closed.PixelAt(20, 20), backdrop) << std::hex << closed.PixelAt(20, 20);
+  EXPECT_EQ(closed.PixelAt(360, 380) >> 24, 0xF9u) << std::hex << closed.PixelAt(360, 380);
+  EXPECT_NE(closed.PixelAt(100, 860), note);
+  const engine::Snapshot again = shotAfter("again", "10 click 360 100\n18 click 360 220\n");
+  EXPECT_EQ(again.PixelAt(100, 860), note) << std::hex << again.PixelAt(100, 860);
 
   EXPECT_EQ(Orvo({"run", game.string(), "--loose", "--headless", "--frames", "30"}).code, 0);
   const Result packed = Orvo({"pack", game.string()});

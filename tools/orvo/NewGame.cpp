@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 const char* kUsage = R"(Usage: orvo new <folder>
 
 Writes a starter game into <folder> (made if missing; an existing folder must be empty):
-  Assets/Lua/main.lua              the first chunk: names and animates the first screen
-  Assets/Scenes/LaunchScene.scene  the first screen: the logo sprite and a title
-  Assets/OVAssets/UI/Hello.tpl     a window the scripts open (templates load from bundles)
+  Assets/Lua/main.lua              the first chunk: opens the two windows, animates the logo
+  Assets/OVAssets/UI/Home.tpl      the first screen, a window: the logo sprite, a title, a button
+  Assets/OVAssets/UI/Hello.tpl     a note window over a dimmed block that closes it when tapped
   Assets/OVAssets/UI/logo.png      the logo sprite
   .gitignore                       keeps the writable folder files/ and built bundles out of git
   README.md                        how to run, test and pack it
@@ -50,28 +50,59 @@ std::string LuaQuoted(const std::string& text) {
 
 std::string MainLua(const std::string& name) {
   return "-- The first chunk of " + name + R"(: the boot runs `require 'main'` once every manager
--- exists, in the launch scene (Assets/Scenes/LaunchScene.scene: the logo and the title).
+-- exists. Windows are templates (Assets/OVAssets/UI/*.tpl) whose root carries a UILayer; the UI
+-- manager places them under the built-in UI root by their layer type.
 local GAME_NAME = )" +
          LuaQuoted(name) +
          R"(
+local UIManager, UILayer = Orvo.UIManager, Orvo.UILayer
+local UI = "Assets/OVAssets/UI/"
 
-local title = Engine.GameObject.Find("Title"):GetComponent("Text")
-title.text = "Hello from " .. GAME_NAME
-local logo = Engine.GameObject.Find("Logo").transform
+-- Opens a window from its template, or from the cache where a closed one waits, and animates it
+-- open (with its block, if its template asks for one).
+local function open(name, onEvent)
+  local go = UIManager.LoadPrefabAndInstantiate(UI .. name .. ".tpl")
+  if go == nil then return nil end
+  local layer = go:GetComponent("UILayer")
+  if onEvent then layer:RegisterEvent(onEvent) end
+  layer:SetParentUIRoot()
+  layer:TweenShowWithBlock(nil)
+  return layer
+end
 
--- Templates load from bundles (`orvo pack`): the note window is Assets/OVAssets/UI/Hello.tpl.
-if Orvo.ConfigManager.IsUseAssetBundle then
-  local note = Orvo.SceneManager.Instance:LoadPrefabAndInstantiate("Assets/OVAssets/UI/Hello.tpl")
-  note.transform:SetParent(Engine.GameObject.Find("Screen").transform, false)
+-- The note: a tap on its dimmed block asks it to close; it is cached, so "Say hello" shows the
+-- same window again.
+local hello
+local function openHello()
+  if hello then return end
+  hello = open("Hello", function(code)
+    if code == UILayer.LayerEventCode.Close then
+      local closing = hello
+      hello = nil
+      closing:TweenCloseWithBlock(function() closing:CloseSelf(UI .. "Hello.tpl") end)
+    end
+  end)
+end
+
+local logo
+local home = open("Home")
+if home == nil then
+  -- Templates load from bundles: `orvo pack .` builds them (`orvo new` already did once).
+  print("no bundles (a --loose run?): `orvo pack .` builds them, and the windows show")
 else
-  print("loose files: `orvo pack` builds the bundles, and the template window shows")
+  home:GetWidget("title", "Text").text = "Hello from " .. GAME_NAME
+  logo = home:GetWidget("logo", "RectTransform")
+  home:GetWidget("open", "UIClickListener"):RegisterEvent(openHello)
+  openHello()
 end
 
 local time = 0
 function Update(dt, unscaledDt)
   time = time + dt
-  local scale = 1 + 0.06 * math.sin(time * 3)
-  logo.localScale = Vector3(scale, scale, 1)
+  if logo then
+    local scale = 1 + 0.06 * math.sin(time * 3)
+    logo.localScale = Vector3(scale, scale, 1)
+  end
 end
 function LateUpdate() end
 function FixedUpdate(step) end
@@ -82,49 +113,75 @@ print(GAME_NAME .. " is running")
 )";
 }
 
-// The launch scene: the boot component, and a canvas scaled from the design resolution with a
-// backdrop, the logo sprite and the title.
-const char* kLaunchScene = R"({
+// The first screen, a full-screen window of the Normal layer: a backdrop, the logo sprite, the
+// title and a button.
+const char* kHomeTemplate = R"({
   "format": 1,
   "objects": [
-    {"name": "Main", "components": [{"type": "Main"}]},
-    {"name": "Screen",
-     "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+    {"name": "Home",
+     "transform": {"rect": {"sizeDelta": [720, 1280]}},
      "components": [
        {"type": "Canvas"},
-       {"type": "CanvasScaler", "fields": {"uiScaleMode": 1, "referenceResolution": [720, 1280],
-                                           "matchWidthOrHeight": 0.5}}
+       {"type": "GraphicRaycaster"},
+       {"type": "Image", "fields": {"color": [0.09, 0.11, 0.17, 1]}},
+       {"type": "UIBind", "fields": {"widgets": [
+         {"key": "title", "widget": {"$ref": "Title", "component": "Text"}},
+         {"key": "logo", "widget": {"$ref": "Logo", "component": "RectTransform"}},
+         {"key": "open", "widget": {"$ref": "Open", "component": "UIClickListener"}}]}},
+       {"type": "UILayer", "fields": {"layerType": 0, "layerTween": 0, "blockType": 0}}
      ],
      "children": [
-       {"name": "Backdrop",
-        "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-        "components": [{"type": "Image", "fields": {"color": [0.09, 0.11, 0.17, 1]}}]},
        {"name": "Logo",
-        "transform": {"rect": {"anchoredPosition": [0, 200], "sizeDelta": [256, 256]}},
+        "transform": {"rect": {"anchoredPosition": [0, 260], "sizeDelta": [256, 256]}},
         "components": [{"type": "Image", "fields": {
           "sprite": {"$asset": "Assets/OVAssets/UI/logo.png", "type": "Sprite"}}}]},
        {"name": "Title",
-        "transform": {"rect": {"anchoredPosition": [0, -40], "sizeDelta": [680, 120]}},
+        "transform": {"rect": {"anchoredPosition": [0, 40], "sizeDelta": [680, 120]}},
         "components": [{"type": "Text", "fields": {"text": "Hello", "fontSize": 52,
-                                                   "alignment": 4, "color": [1, 1, 1, 1]}}]}
+                                                   "alignment": 4, "color": [1, 1, 1, 1]}}]},
+       {"name": "Open",
+        "transform": {"rect": {"anchoredPosition": [0, -420], "sizeDelta": [360, 100]}},
+        "components": [{"type": "Image", "fields": {"color": [0.26, 0.55, 0.96, 1]}},
+                       {"type": "UIClickListener"}],
+        "children": [
+          {"name": "Label",
+           "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+           "components": [{"type": "Text", "fields": {"text": "Say hello", "fontSize": 36,
+                                                      "alignment": 4, "color": [1, 1, 1, 1],
+                                                      "raycastTarget": false}}]}
+        ]}
      ]}
   ]
 }
 )";
 
-// A window for the scripts to open: a panel with a line of text.
-const char* kTemplate = R"({
+// A note window of the Top layer: it grows in over a dimmed block, which closes it when tapped,
+// and is kept in the window cache when closed.
+const char* kHelloTemplate = R"({
   "format": 1,
   "objects": [
     {"name": "Hello",
-     "transform": {"rect": {"anchoredPosition": [0, -300], "sizeDelta": [560, 200]}},
-     "components": [{"type": "Image", "fields": {"color": [0.20, 0.33, 0.58, 1]}}],
+     "transform": {"rect": {"sizeDelta": [720, 1280]}},
+     "components": [
+       {"type": "Canvas"},
+       {"type": "GraphicRaycaster"},
+       {"type": "UIBind", "fields": {"widgets": [
+         {"key": "note", "widget": {"$ref": "Panel/Note", "component": "Text"}}]}},
+       {"type": "UILayer", "fields": {"layerType": 1, "layerTween": 1, "blockType": 7,
+                                      "closeTween": 0, "isCache": true}}
+     ],
      "children": [
-       {"name": "Note",
-        "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40]}},
-        "components": [{"type": "Text", "fields": {
-          "text": "This window is the template Assets/OVAssets/UI/Hello.tpl",
-          "fontSize": 30, "alignment": 4, "color": [1, 1, 1, 1]}}]}
+       {"name": "Panel",
+        "transform": {"rect": {"anchoredPosition": [0, -120], "sizeDelta": [560, 240]}},
+        "components": [{"type": "Image", "fields": {"color": [0.20, 0.33, 0.58, 1]}}],
+        "children": [
+          {"name": "Note",
+           "transform": {"rect": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                  "sizeDelta": [-40, -40]}},
+           "components": [{"type": "Text", "fields": {
+             "text": "A window from Assets/OVAssets/UI/Hello.tpl. Tap outside it to close it.",
+             "fontSize": 30, "alignment": 4, "color": [1, 1, 1, 1]}}]}
+        ]}
      ]}
   ]
 }
@@ -150,11 +207,11 @@ orvo run . --loose                           # run the scripts from their files 
 
 - `Assets/Lua/main.lua`: the first chunk; other modules go beside it (`require "Game.hud"`
   loads `Assets/Lua/Game/hud.lua`).
-- `Assets/Scenes/LaunchScene.scene`: the first screen (JSON), the logo sprite
-  `Assets/OVAssets/UI/logo.png` and a title.
-- `Assets/OVAssets/UI/Hello.tpl`: a window (a template) that `main.lua` opens. Templates load
-  from the bundles, so run `orvo pack .` after changing assets; `orvo run . --loose` runs the
-  scripts from their files.
+- `Assets/OVAssets/UI/Home.tpl` and `Hello.tpl`: the windows (templates, JSON) that `main.lua`
+  opens through the UI manager: the first screen with the logo sprite
+  `Assets/OVAssets/UI/logo.png`, and a note over a dimmed block that closes it when tapped.
+  Templates load from the bundles, so run `orvo pack .` after changing assets; `orvo run .
+  --loose` runs the scripts from their files (without the windows).
 - `files/`: the game's writable folder (its log files, saved settings); not kept in git.
 )";
 }
@@ -192,8 +249,8 @@ void Write(const fs::path& file, const std::string& text) {
 
 void WriteStarter(const fs::path& folder, const std::string& name) {
   Write(folder / "Assets/Lua/main.lua", MainLua(name));
-  Write(folder / "Assets/Scenes/LaunchScene.scene", kLaunchScene);
-  Write(folder / "Assets/OVAssets/UI/Hello.tpl", kTemplate);
+  Write(folder / "Assets/OVAssets/UI/Home.tpl", kHomeTemplate);
+  Write(folder / "Assets/OVAssets/UI/Hello.tpl", kHelloTemplate);
   Logo().WritePng((folder / "Assets/OVAssets/UI/logo.png").string());
   Write(folder / ".gitignore", kGitIgnore);
   Write(folder / "README.md", Readme(name));
