@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -64,9 +65,8 @@ float InBack(float t, float s) {
   return t * t * ((s + 1) * t - s);
 }
 
-}  // namespace
-
-float Evaluate(Ease ease, float t) {
+// Inlined into both entry points: with the curve known, as in Run below, the switch folds away.
+[[gnu::always_inline]] inline float Curve(Ease ease, float t) {
   if (!(t > 0)) t = 0;  // NaN too
   if (t > 1) t = 1;
   const float u = 1 - t;
@@ -129,6 +129,37 @@ float Evaluate(Ease ease, float t) {
       return InOut(t, [](float x) { return 1 - OutBounce(1 - x); });
   }
   return t;
+}
+
+template <Ease E>
+void Run(const float* t, float* out, int n) {
+  for (int i = 0; i < n; ++i)
+    out[i] = Curve(E, t[i]);
+}
+
+using RunFn = void (*)(const float*, float*, int);
+
+template <size_t... I>
+constexpr std::array<RunFn, sizeof...(I)> MakeRuns(std::index_sequence<I...>) {
+  return {&Run<static_cast<Ease>(I)>...};
+}
+
+constexpr std::array<RunFn, kEaseCount> kRuns = MakeRuns(std::make_index_sequence<kEaseCount>());
+
+}  // namespace
+
+float Evaluate(Ease ease, float t) {
+  return Curve(ease, t);
+}
+
+void EvaluateMany(Ease ease, const float* t, float* out, int n) {
+  const auto i = static_cast<size_t>(ease);
+  if (i < kRuns.size()) {
+    kRuns[i](t, out, n);
+    return;
+  }
+  for (int k = 0; k < n; ++k)
+    out[k] = Curve(ease, t[k]);
 }
 
 std::string_view EaseName(Ease ease) {

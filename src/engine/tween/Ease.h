@@ -46,6 +46,9 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 // Eased progress; t outside [0, 1] is clamped.
 float Evaluate(Ease ease, float t);
+// Evaluate of n progress values in one curve: the curve is chosen once for the run, so a pass
+// over many tweens of one ease pays no dispatch per value.
+void EvaluateMany(Ease ease, const float* t, float* out, int n);
 
 // "OutQuad" and the like; empty for a value outside the enumeration.
 std::string_view EaseName(Ease ease);

@@ -57,7 +57,7 @@ Tween TweenSystem::To(Transform& target, TweenProperty property, TweenValue end,
   }
   Slot s;
   Cold c;
-  SetTarget(s, &target);
+  SetTarget(c, &target);
   s.property = property;
   c.components = static_cast<uint8_t>(ComponentsOf(property));
   c.to = end;
@@ -84,7 +84,7 @@ Tween TweenSystem::ToCustom(std::function<TweenValue()> get,
     s.flags |= kHasFrom;
   }
   if (owner != nullptr) {
-    SetTarget(s, owner);
+    SetTarget(c, owner);
     s.flags |= kWatched;
   }
   Tween tween = New(s, c);
@@ -112,11 +112,9 @@ Tween TweenSystem::New(const Slot& given, const Cold& givenCold) {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back(slot);
     cold_.push_back(cold);
-    targets_.emplace_back();
-    fields_.emplace_back();
     hooks_.emplace_back();
   }
-  SetResolved(index, TargetOf(slot));
+  SetResolved(index, TargetOf(cold));
   ++active_;
   return Tween(index, cold.serial);
 }
@@ -126,15 +124,15 @@ void TweenSystem::SetFrom(uint32_t index, const TweenValue& from) {
   slots_[index].from0 = from.v[0];
 }
 
-void TweenSystem::SetTarget(Slot& s, Object* target) {
-  s.targetSlot = target != nullptr ? target->Slot() : 0;
-  s.targetSerial = target != nullptr ? target->Serial() : 0;
+void TweenSystem::SetTarget(Cold& c, Object* target) {
+  c.targetSlot = target != nullptr ? target->Slot() : 0;
+  c.targetSerial = target != nullptr ? target->Serial() : 0;
 }
 
-Object* TweenSystem::TargetOf(const Slot& s) {
-  if (s.targetSerial == 0) return nullptr;
+Object* TweenSystem::TargetOf(const Cold& c) {
+  if (c.targetSerial == 0) return nullptr;
   const ObjectDB* db = ObjectDB::Current();
-  return db != nullptr ? db->Resolve(s.targetSlot, s.targetSerial) : nullptr;
+  return db != nullptr ? db->Resolve(c.targetSlot, c.targetSerial) : nullptr;
 }
 
 const char* TweenSystem::FieldOf(const Object* target, TweenProperty property) {
@@ -156,8 +154,11 @@ const char* TweenSystem::FieldOf(const Object* target, TweenProperty property) {
 }
 
 void TweenSystem::SetResolved(uint32_t index, Object* target) {
-  targets_[index] = target;
-  fields_[index] = FieldOf(target, slots_[index].property);
+  Slot& s = slots_[index];
+  s.target = target;
+  const auto offset = FieldOf(target, s.property) - reinterpret_cast<const char*>(target);
+  // Fields lie within their object; were one ever beyond reach, the object start is prefetched.
+  s.fieldOffset = offset > 0 && offset <= UINT16_MAX ? static_cast<uint16_t>(offset) : 0;
 }
 
 void TweenSystem::SetCompletedLoops(uint32_t index, int32_t loops) {
@@ -230,8 +231,6 @@ void TweenSystem::Tick() {
 
 namespace {
 
-constexpr uint32_t kPrefetchAhead = 16;
-
 // The line(s) of the field a tween writes: the written values (at most 16 bytes from the
 // first) may straddle two lines.
 void PrefetchField(const char* field) {
@@ -242,7 +241,19 @@ void PrefetchField(const char* field) {
 
 }  // namespace
 
+// Long enough for the writes of one batch to overlap their waits for the targets' lines (asked
+// for as the batch fills), short enough to stay in the first-level cache.
+struct TweenSystem::Batch {
+  static constexpr int kSize = 64;
+  int size = 0;
+  uint32_t index[kSize];
+  Ease ease[kSize];
+  float progress[kSize];
+  float eased[kSize];
+};
+
 void TweenSystem::Update(float scaledStep, float unscaledStep) {
+  static_assert(sizeof(Slot) == 32, "the pass reads two slots per cache line");
   updating_ = true;
   const ObjectDB* db = ObjectDB::Current();
   RefreshTargets(db);
@@ -250,26 +261,41 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
   // fast path, which may run some) can free one during the pass, so that is when it is checked.
   const auto trusted = [&] { return db != nullptr && db->Frees() == targetsFrees_; };
   bool resolved = trusted();
+  // Most tweens, most frames, are started transform tweens that stay inside their loop and run
+  // no callback: they are batched (their values written together, in order, when the batch is
+  // full or before any other tween is handled). The rest are handled one by one as they come.
+  Batch batch;
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
-    // Waiting for each transform in turn is most of the pass: ask for one further on now. (A
-    // stale pointer is harmless here, a prefetch never faults.)
-    if (i + kPrefetchAhead < count) PrefetchField(fields_[i + kPrefetchAhead]);
     Slot& s = slots_[i];
     const uint16_t flags = s.flags;
     if (flags & (kFree | kEnded | kPaused | kCompleted)) continue;
     const float step = (flags & kUnscaled) ? unscaledStep : scaledStep;
-    // Most tweens, most frames: a started transform tween that stays inside its loop.
-    if ((flags & (kStarted | kDelaying | kCustom)) == kStarted && s.elapsed + step < s.duration) {
-      Object* target = resolved ? targets_[i] : TargetOf(s);
+    const bool inLoop =
+        (flags & (kStarted | kDelaying | kCustom)) == kStarted && s.elapsed + step < s.duration;
+    if (inLoop && resolved && !(flags & kHasOnUpdate) && s.target != nullptr) {
+      // Waiting for each transform in turn would be most of the pass: its line is asked for
+      // now and written when the batch is. (A prefetch never faults.)
+      PrefetchField(reinterpret_cast<const char*>(s.target) + s.fieldOffset);
+      s.elapsed += step;
+      const float progress = s.elapsed / s.duration;
+      const int k = batch.size++;
+      batch.index[k] = i;
+      batch.ease[k] = s.ease;
+      batch.progress[k] = (flags & kReversed) ? 1 - progress : progress;
+      if (batch.size == Batch::kSize) Flush(batch);
+      continue;
+    }
+    // Written in order: what the batch holds goes first.
+    Flush(batch);
+    if (inLoop) {
+      Object* target = resolved ? s.target : TargetOf(cold_[i]);
       if (target != nullptr) {
         s.elapsed += step;
         float progress = s.elapsed / s.duration;
         if (flags & kReversed) progress = 1 - progress;
-        // Eased first, so that little is kept across the call.
         const float e = Evaluate(s.ease, progress);
-        // One-number properties need only the hot copies of their values.
         const bool one = ComponentsOf(s.property) == 1;
         const float* from = one ? &s.from0 : cold_[i].from.v;
         const float* to = one ? &s.to0 : cold_[i].to.v;
@@ -284,16 +310,40 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
     Advance(i, step);
     resolved = trusted();
   }
+  Flush(batch);
   updating_ = false;
   for (const uint32_t index : ended_)
     Release(index);
   ended_.clear();
 }
 
+void TweenSystem::Flush(Batch& batch) {
+  const int n = batch.size;
+  if (n == 0) return;
+  batch.size = 0;
+  for (int k = 0; k < n;) {
+    const Ease ease = batch.ease[k];
+    int end = k + 1;
+    while (end < n && batch.ease[end] == ease)
+      ++end;
+    EvaluateMany(ease, batch.progress + k, batch.eased + k, end - k);
+    k = end;
+  }
+  for (int k = 0; k < n; ++k) {
+    const uint32_t i = batch.index[k];
+    const Slot& s = slots_[i];
+    // One-number properties need only the hot copies of their values.
+    const bool one = ComponentsOf(s.property) == 1;
+    const float* from = one ? &s.from0 : cold_[i].from.v;
+    const float* to = one ? &s.to0 : cold_[i].to.v;
+    WriteTransform(*static_cast<Transform*>(s.target), s.property, from, to, batch.eased[k]);
+  }
+}
+
 void TweenSystem::RefreshTargets(const ObjectDB* db) {
   if (db == targetsDb_ && db != nullptr && db->Frees() == targetsFrees_) return;
   for (uint32_t i = 0; i < slots_.size(); ++i)
-    SetResolved(i, (slots_[i].flags & kFree) ? nullptr : TargetOf(slots_[i]));
+    SetResolved(i, (slots_[i].flags & kFree) ? nullptr : TargetOf(cold_[i]));
   targetsDb_ = db;
   targetsFrees_ = db != nullptr ? db->Frees() : 0;
 }
@@ -302,7 +352,7 @@ void TweenSystem::RefreshTargets(const ObjectDB* db) {
 void TweenSystem::Advance(uint32_t index, float step) {
   {
     Slot& s = slots_[index];
-    if ((s.flags & kWatched) && TargetOf(s) == nullptr) {
+    if ((s.flags & kWatched) && TargetOf(cold_[index]) == nullptr) {
       End(index, false);
       return;
     }
@@ -372,7 +422,7 @@ bool TweenSystem::Apply(uint32_t index, float progress) {
 bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
   const Slot& s = slots_[index];
   if (s.property == TweenProperty::Custom) {
-    if ((s.flags & kWatched) && TargetOf(s) == nullptr) {
+    if ((s.flags & kWatched) && TargetOf(cold_[index]) == nullptr) {
       End(index, false);
       return false;
     }
@@ -383,7 +433,7 @@ bool TweenSystem::Write(uint32_t index, const TweenValue& value) {
     }
     return !(slots_[index].flags & kEnded);
   }
-  Object* object = TargetOf(s);
+  Object* object = TargetOf(cold_[index]);
   if (object == nullptr) {
     End(index, false);
     return false;
@@ -397,7 +447,7 @@ TweenValue TweenSystem::Read(uint32_t index) {
   const Slot& s = slots_[index];
   TweenValue value;
   if (s.property == TweenProperty::Custom) {
-    if ((s.flags & kWatched) && TargetOf(s) == nullptr) return value;
+    if ((s.flags & kWatched) && TargetOf(cold_[index]) == nullptr) return value;
     if (hooks_[index].get) {
       try {
         value = hooks_[index].get();
@@ -407,7 +457,7 @@ TweenValue TweenSystem::Read(uint32_t index) {
     }
     return value;
   }
-  auto* t = static_cast<Transform*>(TargetOf(s));
+  auto* t = static_cast<Transform*>(TargetOf(cold_[index]));
   if (t == nullptr) return value;
   switch (s.property) {
     case TweenProperty::AnchoredX:
@@ -464,7 +514,7 @@ void TweenSystem::End(uint32_t index, bool callKill) {
 void TweenSystem::Release(uint32_t index) {
   Slot& s = slots_[index];
   s.flags = kFree | kEnded;
-  s.targetSerial = 0;
+  cold_[index].targetSerial = 0;
   cold_[index].serial = 0;
   cold_[index].nextFree = freeHead_;
   freeHead_ = index;
@@ -504,7 +554,7 @@ int TweenSystem::KillTweensOf(const Object* object, bool complete) {
   int killed = 0;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if ((s.flags & (kFree | kEnded)) || TargetOf(s) != object) continue;
+    if ((s.flags & (kFree | kEnded)) || TargetOf(cold_[i]) != object) continue;
     KillSlot(i, complete);
     ++killed;
   }

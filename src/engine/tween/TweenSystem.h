@@ -90,21 +90,29 @@ class TweenSystem {
     kReversed = 2048,  // the current loop runs backwards (odd loops of a yoyo)
     kCustom = 4096,    // writes through a setter
   };
-  // What the per-frame pass reads of every tween: half a cache line.
+  // What the per-frame pass reads of every tween: half a cache line, and nothing else but the
+  // field it writes.
   struct alignas(32) Slot {
-    uint16_t flags = 0;
-    Ease ease = kDefaultEase;
-    TweenProperty property = TweenProperty::Custom;
-    // The transform, or the custom tween's owner, as a handle (slot and serial) resolved in the
-    // Player's object table; serial 0: none.
-    uint32_t targetSlot = 0;
-    uint64_t targetSerial = 0;
+    // What the handle in Cold resolved to: trusted while the object table is the one and has
+    // freed nothing since (targetsDb_, targetsFrees_), which spares the pass a lookup in the
+    // table for every tween.
+    Object* target = nullptr;
     float elapsed = 0, duration = 0;
     float from0 = 0, to0 = 0;  // the first component of the values in Cold
+    uint16_t flags = 0;
+    // From the target to the first byte the tween writes of it (0 for a custom tween), taken
+    // while the target lives: what the pass prefetches.
+    uint16_t fieldOffset = 0;
+    Ease ease = kDefaultEase;
+    TweenProperty property = TweenProperty::Custom;
   };
   // The rest, by the same index.
   struct Cold {
     uint64_t serial = 0;  // 0: free
+    // The transform, or the custom tween's owner, as a handle (slot and serial) resolved in the
+    // Player's object table; serial 0: none.
+    uint64_t targetSerial = 0;
+    uint32_t targetSlot = 0;
     TweenValue from, to;
     float delay = 0, delayLeft = 0;
     int32_t loops = 1, completedLoops = 0;
@@ -122,8 +130,8 @@ class TweenSystem {
   enum class Event { Start, Update, StepComplete, Complete, Kill };
 
   Slot* Resolve(const Tween& tween);
-  static void SetTarget(Slot& s, Object* target);
-  static Object* TargetOf(const Slot& s);
+  static void SetTarget(Cold& c, Object* target);
+  static Object* TargetOf(const Cold& c);
   static const char* FieldOf(const Object* target, TweenProperty property);
   void SetResolved(uint32_t index, Object* target);
   // The slot or hooks of a live tween of the current Player's system, or null.
@@ -134,6 +142,10 @@ class TweenSystem {
   void SetFrom(uint32_t index, const TweenValue& from);
   // Counts loops and keeps kReversed in step with them.
   void SetCompletedLoops(uint32_t index, int32_t loops);
+  // Fast-path tweens of the running pass whose values are yet to be written.
+  struct Batch;
+  // Eases the batch's progress values by runs of one curve, then writes them; runs nothing else.
+  void Flush(Batch& batch);
   void Advance(uint32_t index, float step);
   // Writes the value at eased progress of the current loop; false when the target is gone.
   bool Apply(uint32_t index, float progress);
@@ -157,13 +169,6 @@ class TweenSystem {
 
   Player& player_;
   std::vector<Slot> slots_;
-  // The target each slot's handle resolved to, by the same index: trusted while the object
-  // table is the one and has freed nothing since (targetsDb_, targetsFrees_), which spares the
-  // per-frame pass a lookup in the table for every tween.
-  std::vector<Object*> targets_;
-  // By the same index, the first byte the tween writes of its target (the target itself for a
-  // custom tween), taken while the target lives: what the pass prefetches.
-  std::vector<const char*> fields_;
   const ObjectDB* targetsDb_ = nullptr;
   uint64_t targetsFrees_ = 0;
   std::vector<Cold> cold_;

@@ -116,6 +116,55 @@ TEST(EaseTest, EveryEaseMatchesItsFormula) {
   EXPECT_EQ(engine::Evaluate(Ease::OutBack, std::nanf("")), 0);
 }
 
+// The pass eases runs of tweens together; each curve must give what Evaluate gives.
+TEST(EaseTest, ARunOfValuesEasesAsEachValueAlone) {
+  const std::vector<float> t = {-1, 0, 0.05f, 0.3f, 0.5f, 0.77f, 0.99f, 1, 4, std::nanf("")};
+  std::vector<float> out(t.size());
+  for (int e = 0; e <= engine::kEaseCount; ++e) {  // one past the last, too
+    const auto ease = static_cast<Ease>(e);
+    engine::EvaluateMany(ease, t.data(), out.data(), static_cast<int>(t.size()));
+    for (size_t k = 0; k < t.size(); ++k)
+      EXPECT_EQ(out[k], engine::Evaluate(ease, t[k])) << e << " at " << t[k];
+  }
+}
+
+// Tweens are written in creation order whatever path each takes: a later tween of a field wins,
+// and a callback between two tweens of one field sees the first one's value of this frame, with
+// more tweens than one batch holds, of mixed curves and fields, around them.
+TEST(TweenTest, TweensWriteInCreationOrderAcrossBatchesAndCallbacks) {
+  orvo::test::TestPlayer player(0.1);
+  std::vector<RectTransform*> others;
+  const Ease eases[] = {Ease::Linear, Ease::OutCubic, Ease::OutCubic, Ease::InBack};
+  for (int k = 0; k < 150; ++k) {
+    others.push_back(NewRect());
+    tweens::AnchoredX(*others.back(), 100, 1).SetEase(eases[k % 4]);
+    if (k % 7 == 0) tweens::AnchoredY(*others.back(), 50, 1).SetEase(Ease::Linear);
+  }
+  RectTransform* shared = NewRect("shared");
+  tweens::AnchoredX(*shared, 100, 1).SetEase(Ease::Linear);
+  float seen = -1;
+  tweens::Float(0, 1, 1, [&](float) { seen = shared->AnchoredPosition().x; });
+  for (int k = 0; k < 70; ++k)
+    tweens::UniformScale(*others[k], 2, 1).SetEase(Ease::OutQuad);
+  tweens::AnchoredX(*shared, -100, 1).SetEase(Ease::Linear);
+  player.Frames(1);  // the start values are read
+  player.Frames(1);
+  EXPECT_NEAR(seen, 20, 1e-4);  // the first tween's value at 0.2 s
+  // The last tween started from the first one's value at 0.1 s (10): at 0.2 s it is a fifth of
+  // the way on to -100.
+  EXPECT_NEAR(shared->AnchoredPosition().x, -12, 1e-3);
+  for (int k = 0; k < 150; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(others[k]->AnchoredPosition().x, 100 * engine::Evaluate(eases[k % 4], 0.2f), 1e-3);
+    if (k % 7 == 0) {
+      EXPECT_NEAR(others[k]->AnchoredPosition().y, 10, 1e-4);
+    }
+    if (k < 70) {
+      EXPECT_NEAR(others[k]->LocalScale().x, 1 + engine::Evaluate(Ease::OutQuad, 0.2f), 1e-4);
+    }
+  }
+}
+
 TEST(TweenTest, TransformFieldsMoveOnTheFrameStepAndReadTheirStartWhenTheyStart) {
   orvo::test::TestPlayer player(0.1);
   RectTransform* rect = NewRect();
