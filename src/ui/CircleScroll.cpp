@@ -13,6 +13,7 @@
 #include "engine/object/RectTransform.h"
 #include "engine/player/Time.h"
 #include "engine/tween/Tweens.h"
+#include "script/GuardedCall.h"
 #include "ui/CellPool.h"
 
 namespace Orvo {
@@ -338,15 +339,13 @@ std::optional<std::string> CircleScroll::GetFoucsName() const {
   return cell->GetGameObject()->Name();
 }
 
-// A failing callback must not stop the carousel half-way through a load or a turn.
+// A failing callback must not stop the carousel half-way through a load or a turn; a script
+// error is logged as a script exception, so the message box may show it.
 void CircleScroll::Notify(int32_t index, const std::string& command, engine::GameObject* cell) {
   if (!forLuaEvent) return;
-  try {
-    forLuaEvent(index, command, cell);
-  } catch (const std::exception& e) {
-    Logger::LogError("CircleScroll '" + ObjectName() + "': the callback for index " +
-                     std::to_string(index) + " (" + command + ") failed: " + e.what());
-  }
+  GuardedCall("CircleScroll '" + ObjectName() + "': the callback for index " +
+                  std::to_string(index) + " (" + command + ") failed: ",
+              [&] { forLuaEvent(index, command, cell); });
 }
 
 }  // namespace Orvo
