@@ -13,7 +13,7 @@
 #include "engine/object/RectTransform.h"
 #include "engine/player/Time.h"
 #include "engine/tween/Tweens.h"
-#include "script/GuardedCall.h"
+#include "lua/ScriptError.h"
 #include "ui/CellPool.h"
 
 namespace Orvo {
@@ -343,9 +343,17 @@ std::optional<std::string> CircleScroll::GetFoucsName() const {
 // error is logged as a script exception, so the message box may show it.
 void CircleScroll::Notify(int32_t index, const std::string& command, engine::GameObject* cell) {
   if (!forLuaEvent) return;
-  GuardedCall("CircleScroll '" + ObjectName() + "': the callback for index " +
-                  std::to_string(index) + " (" + command + ") failed: ",
-              [&] { forLuaEvent(index, command, cell); });
+  const auto where = [&] {
+    return "CircleScroll '" + ObjectName() + "': the callback for index " + std::to_string(index) +
+           " (" + command + ") failed: ";
+  };
+  try {
+    forLuaEvent(index, command, cell);
+  } catch (const orvo::lua::ScriptError& e) {
+    Logger::LogException(where() + e.Message() + "\n" + e.Traceback());
+  } catch (const std::exception& e) {
+    Logger::LogError(where() + e.what());
+  }
 }
 
 }  // namespace Orvo

@@ -11,7 +11,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "script/GuardedCall.h"
+#include "lua/ScriptError.h"
 #include "ui/CellPool.h"
 
 namespace Orvo {
@@ -246,12 +246,21 @@ void UIScrollView::Place(RectTransform& cell, int32_t index, int32_t perLine) co
 }
 
 // A failing callback must not leave a cell half-recycled: the error is logged (a script error
-// as a script exception, so the message box may show it) and the list carries on.
+// as a script exception, so the message box may show it) and the list carries on. The text is
+// made only on failure: recycling a cell allocates nothing.
 void UIScrollView::Notify(int32_t index, engine::GameObject* cell) {
   if (!forLuaEvent) return;
-  GuardedCall("UIScrollView '" + ObjectName() + "': the callback for index " +
-                  std::to_string(index) + " failed: ",
-              [&] { forLuaEvent(index, cell); });
+  const auto where = [&] {
+    return "UIScrollView '" + ObjectName() + "': the callback for index " + std::to_string(index) +
+           " failed: ";
+  };
+  try {
+    forLuaEvent(index, cell);
+  } catch (const orvo::lua::ScriptError& e) {
+    Logger::LogException(where() + e.Message() + "\n" + e.Traceback());
+  } catch (const std::exception& e) {
+    Logger::LogError(where() + e.what());
+  }
 }
 
 RectTransform* UIScrollView::CellAt(int32_t index) const {
