@@ -146,6 +146,10 @@ void CircleScroll::ResetCount(int32_t count, int32_t startFocus) {
   if (count < 0)
     throw std::invalid_argument("CircleScroll.ResetCount: the count must be 0 or more, got " +
                                 std::to_string(count));
+  if (count > kMaxCount)
+    throw std::invalid_argument("CircleScroll.ResetCount: a carousel makes one cell per item, " +
+                                std::to_string(count) + " is more than " +
+                                std::to_string(kMaxCount) + " (use a UIScrollView)");
   // A settle aimed at a cell of the old load must not turn the new one.
   StopSettling();
   BindTemplate();

@@ -191,6 +191,8 @@ function T.carousel_loads_of_every_size()
   check.eq(circle:GetFocus(), 0, 'item 0 in focus')
   check.eq(events[2], '0focus', 'and told so')
   check.fails(function() circle:ResetCount(nil, 0) end, 'ResetCount')
+  check.fails(function() circle:ResetCount(2147483647, 0) end, 'one cell per item')
+  check.eq(circle:GetFocus(), 0, 'a refused count leaves the carousel as it was')
   check.fails(function() circle:SetFocus('x') end, 'SetFocus')
   events = {}
   circle:SetFocus(0)
