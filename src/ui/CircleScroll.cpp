@@ -13,6 +13,7 @@
 #include "engine/object/RectTransform.h"
 #include "engine/player/Time.h"
 #include "engine/tween/Tweens.h"
+#include "lua/ScriptError.h"
 #include "ui/CellPool.h"
 
 namespace Orvo {
@@ -145,6 +146,10 @@ void CircleScroll::ResetCount(int32_t count, int32_t startFocus) {
   if (count < 0)
     throw std::invalid_argument("CircleScroll.ResetCount: the count must be 0 or more, got " +
                                 std::to_string(count));
+  if (count > kMaxCount)
+    throw std::invalid_argument("CircleScroll.ResetCount: a carousel makes one cell per item, " +
+                                std::to_string(count) + " is more than " +
+                                std::to_string(kMaxCount) + " (use a UIScrollView)");
   // A settle aimed at a cell of the old load must not turn the new one.
   StopSettling();
   BindTemplate();
@@ -338,14 +343,20 @@ std::optional<std::string> CircleScroll::GetFoucsName() const {
   return cell->GetGameObject()->Name();
 }
 
-// A failing callback must not stop the carousel half-way through a load or a turn.
+// A failing callback must not stop the carousel half-way through a load or a turn; a script
+// error is logged as a script exception, so the message box may show it.
 void CircleScroll::Notify(int32_t index, const std::string& command, engine::GameObject* cell) {
   if (!forLuaEvent) return;
+  const auto where = [&] {
+    return "CircleScroll '" + ObjectName() + "': the callback for index " + std::to_string(index) +
+           " (" + command + ") failed: ";
+  };
   try {
     forLuaEvent(index, command, cell);
+  } catch (const orvo::lua::ScriptError& e) {
+    Logger::LogException(where() + e.Message() + "\n" + e.Traceback());
   } catch (const std::exception& e) {
-    Logger::LogError("CircleScroll '" + ObjectName() + "': the callback for index " +
-                     std::to_string(index) + " (" + command + ") failed: " + e.what());
+    Logger::LogError(where() + e.what());
   }
 }
 

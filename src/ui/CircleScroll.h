@@ -64,7 +64,9 @@ class CircleScroll : public engine::Behaviour,
   void RemoveEvent() { forLuaEvent = {}; }
   void Clear() override { forLuaEvent = {}; }
   // Shows `count` items with item `startFocus` at the front (0 when startFocus >= count; the
-  // unturned arc when it is negative). Throws on a negative count.
+  // unturned arc when it is negative). Every item has a cell of its own, so a count above
+  // kMaxCount (or a negative one) throws instead of building millions of objects.
+  static constexpr int32_t kMaxCount = 100000;
   void ResetCount(int32_t count, int32_t startFocus);
   // Settles on the cell of item `id`; nothing when it is already the focus or there is none.
   void SetFocus(int32_t id);

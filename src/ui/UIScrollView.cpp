@@ -11,6 +11,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "lua/ScriptError.h"
 #include "ui/CellPool.h"
 
 namespace Orvo {
@@ -244,15 +245,21 @@ void UIScrollView::Place(RectTransform& cell, int32_t index, int32_t perLine) co
   cell.SetAnchoredPosition({static_cast<float>(x), static_cast<float>(-std::fabs(y))});
 }
 
-// A failing callback must not leave a cell half-recycled: the error is logged and the list
-// carries on.
+// A failing callback must not leave a cell half-recycled: the error is logged (a script error
+// as a script exception, so the message box may show it) and the list carries on. The text is
+// made only on failure: recycling a cell allocates nothing.
 void UIScrollView::Notify(int32_t index, engine::GameObject* cell) {
   if (!forLuaEvent) return;
+  const auto where = [&] {
+    return "UIScrollView '" + ObjectName() + "': the callback for index " + std::to_string(index) +
+           " failed: ";
+  };
   try {
     forLuaEvent(index, cell);
+  } catch (const orvo::lua::ScriptError& e) {
+    Logger::LogException(where() + e.Message() + "\n" + e.Traceback());
   } catch (const std::exception& e) {
-    Logger::LogError("UIScrollView '" + ObjectName() + "': the callback for index " +
-                     std::to_string(index) + " failed: " + e.what());
+    Logger::LogError(where() + e.what());
   }
 }
 

@@ -233,4 +233,30 @@ function suite.c_aGuidedStep()
   frames(1)
 end
 
+-- A path that names no widget: one error line, the guide reset, the frame at the raw offset,
+-- and no tap gets through until the next SetBounds.
+function suite.d_aMissingWidget()
+  local g = guidedWindow()
+  local clicks = 0
+  g.button:AddListener(function() clicks = clicks + 1 end)
+  g.guide:SetBounds(g.layer, 'Panel/Row/Ok', Vector2(0, 40))
+  for _, path in ipairs({'Panel/Gone/Ok', ''}) do
+    g.guide:SetBounds(g.layer, path, Vector2(5, 7))
+    eq(g.frame.transform.anchoredPosition, Vector2(5, 7), 'the frame at the offset for ' .. path)
+    eq(g.cover.transform.sizeDelta, Vector2(20, 20), 'the cover reset for ' .. path)
+    eq(g.pass.passBounds.extents, Vector3(0, 0, 0), 'nothing passes for ' .. path)
+  end
+  eq(g.pass.WidgetName, '', 'an empty path expects an empty name')
+  g.guide:SetBounds(g.layer, 'Panel/Gone/Ok', Vector2(5, 7))
+  eq(g.pass.WidgetName, 'Ok', 'still expects the named widget')
+  frames(1)
+  tap(screenAt(g.window, 20, 50))
+  eq(clicks, 0, 'no tap completes the step')
+  check.fails(function() g.guide:SetBounds(g.layer, nil, Vector2(0, 0)) end, 'SetBounds')
+  check.fails(function() g.guide:SetBounds(g.layer, 'Ok', nil) end, 'SetBounds')
+  Engine.Object.Destroy(g.window)
+  Engine.Object.Destroy(g.overlay)
+  frames(1)
+end
+
 return suite
