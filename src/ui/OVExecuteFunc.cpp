@@ -1,5 +1,6 @@
 #include "ui/OVExecuteFunc.h"
 
+#include <exception>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -45,15 +46,23 @@ void Collect(engine::Transform& transform,
 
 // Calls `call` on every T of the subtree. The list is taken before the first call, and each
 // component is held by a handle: a script reached through one call may destroy objects that
-// later entries live on.
+// later entries live on. A call that throws (a script error) does not cost the later components
+// theirs: the first error is rethrown once every one has been called.
 template <class T, class F>
 void ForEach(engine::Transform* transform, F&& call) {
   if (transform == nullptr) return;
   std::vector<std::pair<T*, engine::Ref<engine::Component>>> found;
   Collect(*transform, found);
+  std::exception_ptr failure;
   for (auto& [item, alive] : found) {
-    if (!alive.IsNull() && !alive->IsDestroyRequested()) call(*item);
+    if (alive.IsNull() || alive->IsDestroyRequested()) continue;
+    try {
+      call(*item);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace

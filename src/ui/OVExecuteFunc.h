@@ -8,8 +8,9 @@ namespace Orvo {
 
 // Walks a window's subtree: every component of the interface or type on `transform` and all
 // its descendants, inactive ones included, in hierarchy order (parents before children). The
-// components are collected first; one destroyed by an earlier call is skipped. A null transform
-// does nothing. Main thread only.
+// components are collected first; one destroyed by an earlier call is skipped. A call that
+// throws does not stop the walk: the first exception is rethrown after the last call. A null
+// transform does nothing. Main thread only.
 class OVExecuteFunc {
  public:
   // ICustomCycle::AttachToParent of every implementing component.

@@ -1,5 +1,6 @@
 #include "ui/UILayer.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -103,10 +104,22 @@ void UILayer::TweenCloseWithBlock(Callback<> callback) {
 
 void UILayer::Keep(engine::Tween tween, Callback<> callback) {
   const engine::Ref<UILayer> self(this);
-  curTweener = tween.SetEase(engine::Ease::OutQuint).OnComplete([self, callback]() {
+  tween.SetEase(engine::Ease::OutQuint);
+  tween.OnComplete([self, callback, tween]() {
+    // The callback may start the next animation (close, then open again): that one is the
+    // window's running animation now and must stay killable. Nor does a callback that raises
+    // leave the finished one behind.
+    struct Forget {
+      const engine::Ref<UILayer>& self;
+      const engine::Tween& done;
+      ~Forget() {
+        UILayer* layer = self.Get();
+        if (layer != nullptr && layer->curTweener == done) layer->curTweener = {};
+      }
+    } forget{self, tween};
     if (callback) callback();
-    if (UILayer* layer = self.Get()) layer->curTweener = {};
   });
+  curTweener = tween;
 }
 
 void UILayer::OpeningTween(Callback<> callback) {
@@ -184,16 +197,32 @@ void UILayer::SetCanvas(bool value) {
 }
 
 void UILayer::CloseSelf(const std::string& prefabPath) {
+  // A script told Destoryed may close the window again from inside this call; the close that
+  // runs already finishes the job (answering it would recurse until the stack runs out).
+  if (closing_) return;
+  closing_ = true;
+  struct Done {
+    bool& closing;
+    ~Done() { closing = false; }
+  } done{closing_};
   // A closed window must not hear from its own opening or closing animation afterwards (a
   // cached one would otherwise get a stale callback when it next opens).
   StopTween();
-  OVExecuteFunc::ExecuteRemoveFromParent(GetTransform());
+  // A script error raised while the window's scripts are told does not leave it half closed:
+  // the clear pass and the destroy or cache still run, then the error reaches the caller.
+  std::exception_ptr failure;
+  try {
+    OVExecuteFunc::ExecuteRemoveFromParent(GetTransform());
+  } catch (...) {
+    failure = std::current_exception();
+  }
   OVExecuteFunc::ExecuteClear(GetTransform());
   if (!isCache) {
     engine::Object::Destroy(GetGameObject());
   } else {
     UIManager::Instance()->AddToCache(prefabPath, GetTransform());
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void UILayer::Clear() {

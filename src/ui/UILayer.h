@@ -118,9 +118,12 @@ class UILayer : public engine::Behaviour, public IEventClear, public ICustomCycl
   void StopTween();
   void OpeningTween(Callback<> callback);
   void ClosingTween(Callback<> callback);
-  // A 0.3 s quintic ease-out tween kept in curTweener, with `callback` then curTweener cleared
-  // on completion.
+  // A 0.3 s quintic ease-out tween kept in curTweener; on completion `callback` runs, then
+  // curTweener is cleared unless the callback started another animation.
   void Keep(engine::Tween tween, Callback<> callback);
+
+  // Set while CloseSelf runs: a CloseSelf from inside it returns at once.
+  bool closing_ = false;
 };
 
 }  // namespace Orvo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,29 @@ TEST(UILayerTween, ANewAnimationKillsTheRunningOneWithoutItsCallback) {
   EXPECT_FLOAT_EQ(PoseOf(Panel(layer)).y, 0);
 }
 
+// Closing straight from the opening callback, then opening again before that close ends: the
+// close started inside the callback is the running animation, so it is killed with its callback.
+TEST(UILayerTween, AnAnimationStartedFromACompletionCallbackIsTheRunningOne) {
+  WindowFixture ui;
+  UILayer* layer = ui.Window("Win", Orvo::UIBlock::BLOCK, Tw::FROMLEFT, Tw::FROMLEFT);
+  layer->SetParentUIRoot();
+  std::vector<std::string> calls;
+  layer->TweenShowWithBlock(Callback<>(std::function<void()>([&] {
+    calls.push_back("open");
+    layer->TweenCloseWithBlock(
+        Callback<>(std::function<void()>([&calls] { calls.push_back("close"); })));
+  })));
+  ui.player.Frames(4);
+  EXPECT_EQ(calls, (std::vector<std::string>{"open"}));
+  EXPECT_TRUE(layer->curTweener.IsActive());
+  layer->TweenShowWithBlock(
+      Callback<>(std::function<void()>([&calls] { calls.push_back("open again"); })));
+  ui.player.Frames(6);
+  EXPECT_EQ(calls, (std::vector<std::string>{"open", "open again"}));
+  EXPECT_FLOAT_EQ(PoseOf(layer->GetTransform()).x, 0);
+  EXPECT_FALSE(layer->curTweener.IsActive());
+}
+
 TEST(UILayer, SetParentUIRootPlacesByTypeAndAnOutOfRangeTypeStaysPut) {
   WindowFixture ui;
   Orvo::UIRoot& root = ui.Root();
@@ -257,6 +281,40 @@ TEST(UILayer, CloseSelfOfNestedWindowsTellsBothScriptsBeforeClearing) {
       ui.player.Frames(1);
       EXPECT_TRUE(gone.IsNull());
     }
+  }
+}
+
+// A script that closes the window again when told Destoryed, and one that raises: each window
+// hears Destoryed once, every callback is cleared and the window is cached once; the error
+// reaches the caller afterwards.
+TEST(UILayer, CloseSelfFinishesWhenItsScriptsCloseAgainOrRaise) {
+  for (const bool raise : {false, true}) {
+    SCOPED_TRACE(raise ? "raises" : "closes again");
+    WindowFixture ui;
+    std::vector<std::string> trace;
+    UILayer* outer = ui.Window("Outer");
+    UILayer* inner = ui.Window("Inner");
+    outer->isCache = true;
+    outer->SetParentUIRoot();
+    inner->SetParent(outer);
+    outer->RegisterEvent(Callback<int>(std::function<void(int)>([&, raise](int code) {
+      trace.push_back("Outer " + std::to_string(code));
+      if (raise) throw std::runtime_error("script error");
+      outer->CloseSelf("ui/outer.tpl");
+    })));
+    inner->RegisterEvent(Callback<int>(std::function<void(int)>(
+        [&trace](int code) { trace.push_back("Inner " + std::to_string(code)); })));
+    if (raise) {
+      EXPECT_THROW(outer->CloseSelf("ui/outer.tpl"), std::runtime_error);
+    } else {
+      outer->CloseSelf("ui/outer.tpl");
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"Outer 0", "Inner 0"}));
+    EXPECT_FALSE(outer->forLuaEvent.IsSet());
+    EXPECT_FALSE(inner->forLuaEvent.IsSet());
+    EXPECT_FALSE(outer->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(Orvo::UIManager::LoadPrefabAndInstantiate("ui/outer.tpl"), outer->GetGameObject());
+    EXPECT_EQ(Orvo::UIManager::Instance()->getFromUICache("ui/outer.tpl"), nullptr);
   }
 }
 

@@ -207,4 +207,81 @@ function suite.g_noReferenceLeftAfterAThousandCycles()
   drain()
 end
 
+-- A script told Destoryed that closes its window again, and one that raises: either way each
+-- script hears Destoryed once, the window is cached or destroyed once, and an error reaches the
+-- caller only after that.
+function suite.h_aCloseFromInsideTheCloseOrARaisingScriptStillCloses()
+  local outer, outerLayer = open(DIALOG)
+  local _, innerLayer = open(INNER)
+  outerLayer:SetParentUIRoot()
+  innerLayer:SetParent(outerLayer)
+  local heard = {}
+  outerLayer:RegisterEvent(function(code)
+    heard[#heard + 1] = 'outer' .. code
+    outerLayer:CloseSelf(DIALOG)
+  end)
+  innerLayer:RegisterEvent(function(code) heard[#heard + 1] = 'inner' .. code end)
+  drain()
+  outerLayer:CloseSelf(DIALOG)
+  eq(table.concat(heard, ' '), 'outer0 inner0', 'told once each')
+  eq(drain(), 'ondestroy:Dialog ondestroy:Inner', 'both script objects end')
+  eq(UIManager.Instance:getFromUICache(DIALOG), outer, 'cached once')
+  Engine.Object.Destroy(outer)
+  local plain, layer = open(PLAIN)
+  layer:SetParentUIRoot()
+  layer:RegisterEvent(function() error('raised by the window script') end)
+  check.fails(function() layer:CloseSelf(PLAIN) end, 'raised by the window script')
+  eq(drain(), 'ondestroy:Plain', 'its script object still ends')
+  frames(1)
+  assert(IsNull(plain), 'and the window is destroyed')
+end
+
+-- Closing straight from the opening callback: that closing animation is the running one, so
+-- opening again kills it and its callback never runs.
+function suite.i_anAnimationStartedFromACallbackIsTheRunningOne()
+  local go, layer = open(DIALOG)
+  layer.isCache = false
+  layer:SetParentUIRoot()
+  local calls = {}
+  layer:TweenShowWithBlock(function()
+    calls[#calls + 1] = 'open'
+    layer:TweenCloseWithBlock(function() calls[#calls + 1] = 'close' end)
+  end)
+  frames(4)
+  assert(layer.curTweener ~= nil, 'the closing animation is held')
+  layer:TweenShowWithBlock(function() calls[#calls + 1] = 'open again' end)
+  frames(5)
+  eq(table.concat(calls, ' '), 'open open again', 'the killed close never called back')
+  eq(go.transform.anchoredPosition.y, 0, 'open')
+  layer:CloseSelf(DIALOG)
+  frames(1)
+  drain()
+end
+
+-- Bad arguments raise errors that say what was wrong, and leave the window usable.
+function suite.j_badArgumentsRaise()
+  local go, layer = open(PLAIN)
+  local bare = Engine.GameObject.New('Bare', 'RectTransform'):AddComponent('UILayer')
+  local cases = {
+    {function() UIManager.LoadPrefabAndInstantiate(nil) end, 'invalid arguments'},
+    {function() UIManager.LoadPrefabAndInstantiate(PLAIN, 5) end, 'invalid arguments'},
+    {function() UIManager.Instance:AddToCache(PLAIN, nil) end, 'needs a window'},
+    {function() layer:SetParent(nil) end, 'needs a layer'},
+    {function() layer:SetParent(layer) end, 'to itself'},
+    {function() layer:RegisterEvent(3) end, 'invalid arguments'},
+    {function() layer:SendEvent(nil) end, 'invalid arguments'},
+    {function() layer:TweenShowWithBlock(3) end, 'invalid arguments'},
+    {function() layer.layerType = 2 ^ 40 end, 'out of range'},
+    {function() layer:CloseSelf(nil) end, 'invalid arguments'},
+    {function() bare:GetWidget('panel', '') end, 'has no UIBind'},
+  }
+  for _, c in ipairs(cases) do check.fails(c[1], c[2]) end
+  layer:SetParentUIRoot()
+  eq(layer:GetWidget('panel', ''), go.transform:Find('Panel').gameObject, 'still usable')
+  layer:CloseSelf(PLAIN)
+  Engine.Object.Destroy(bare.gameObject)
+  frames(1)
+  drain()
+end
+
 return suite
