@@ -31,6 +31,25 @@ function check.fails(f, fragment)
   if not tostring(err):find(fragment, 1, true) then error('wrong error: ' .. tostring(err), 2) end
 end
 
+-- Helpers the suites share: wait frames inside the suite's routine; make UI objects.
+support = {}
+function support.frames(n)
+  for _ = 1, n do coroutine.yield() end
+end
+function support.node(name, parent, w, h)
+  local o = Engine.GameObject.New(name, 'RectTransform')
+  if parent then o.transform:SetParent(parent.transform, false) end
+  o.transform.sizeDelta = Vector2(w, h)
+  return o
+end
+-- Anchored and pivoted at the parent's top-left corner: where list content starts.
+function support.topLeft(o)
+  o.transform.anchorMin = Vector2(0, 1)
+  o.transform.anchorMax = Vector2(0, 1)
+  o.transform.pivot = Vector2(0, 1)
+  return o
+end
+
 local suite = require 'suite'
 local names = {}
 for name, test in pairs(suite) do

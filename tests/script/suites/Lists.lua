@@ -1,19 +1,7 @@
 -- Recycled lists and the carousel as scripts use them, through the real bindings.
 local T = {}
 
-local function ui(name, parent, w, h)
-  local o = Engine.GameObject.New(name, 'RectTransform')
-  if parent then o.transform:SetParent(parent.transform, false) end
-  o.transform.sizeDelta = Vector2(w, h)
-  return o
-end
-
-local function topLeft(o)
-  o.transform.anchorMin = Vector2(0, 1)
-  o.transform.anchorMax = Vector2(0, 1)
-  o.transform.pivot = Vector2(0, 1)
-  return o
-end
+local ui, topLeft = support.node, support.topLeft
 
 local root = ui('Canvas', nil, 720, 1280)
 root:AddComponent('Canvas')

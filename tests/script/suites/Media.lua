@@ -3,9 +3,7 @@
 local eq = check.eq
 local T = Engine.Time
 
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local frames = support.frames
 
 local suite = {}
 

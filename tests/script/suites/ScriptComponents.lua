@@ -13,9 +13,7 @@ function CsharpNewLuaClass(path)
   return setmetatable({n = made}, require(path))
 end
 
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local frames = support.frames
 
 -- The events logged since the last call, as one string.
 local function drain()

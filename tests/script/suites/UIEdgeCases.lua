@@ -2,23 +2,7 @@
 -- author may write it: nothing crashes, errors say what was wrong, no callback is lost.
 local T = {}
 
-local function ui(name, parent, w, h)
-  local o = Engine.GameObject.New(name, 'RectTransform')
-  if parent then o.transform:SetParent(parent.transform, false) end
-  o.transform.sizeDelta = Vector2(w, h)
-  return o
-end
-
-local function topLeft(o)
-  o.transform.anchorMin = Vector2(0, 1)
-  o.transform.anchorMax = Vector2(0, 1)
-  o.transform.pivot = Vector2(0, 1)
-  return o
-end
-
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local ui, topLeft, frames = support.node, support.topLeft, support.frames
 
 local root = ui('Canvas', nil, 720, 1280)
 root:AddComponent('Canvas')

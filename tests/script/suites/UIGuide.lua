@@ -5,9 +5,7 @@ local eq = check.eq
 local UIExtension = Orvo.UIExtension
 local suite = {}
 
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local frames = support.frames
 
 local root = Orvo.UIManager.Instance.UIRoot
 local canvas = root.canvas

@@ -17,9 +17,7 @@ function CsharpNewLuaClass(path)
 end
 Orvo.ForLua.startLuaLooper()
 
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local frames = support.frames
 
 local function drain()
   local text = table.concat(trace, ' ')

@@ -14,9 +14,7 @@ local function target(name)
   return o
 end
 
-local function frames(n)
-  for _ = 1, n do coroutine.yield() end
-end
+local frames = support.frames
 
 local function recorder()
   local calls = {}
