@@ -1,7 +1,6 @@
 #include "engine/events/EventSystem.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/events/Raycaster.h"
 #include "engine/object/GameObject.h"
@@ -13,21 +12,33 @@ namespace engine {
 
 namespace {
 
+int Depth(const Transform* t) {
+  int depth = 0;
+  for (; t != nullptr; t = t->Parent())
+    ++depth;
+  return depth;
+}
+
 // Whether `a` comes after `b` in hierarchy order (depth first, parents before children): under
-// one root canvas, what comes later is drawn in front.
+// one root canvas, what comes later is drawn in front. Walks the two parent chains in place, so
+// a pointer move allocates nothing.
 bool DrawnAfter(const GameObject* a, const GameObject* b) {
   if (a == nullptr || b == nullptr) return a != nullptr;
-  const auto path = [](const Transform* t) {
-    std::vector<int> indices;
-    for (; t != nullptr; t = t->Parent())
-      indices.push_back(t->GetSiblingIndex());
-    std::reverse(indices.begin(), indices.end());
-    return indices;
-  };
-  const std::vector<int> pa = path(a->GetTransform());
-  const std::vector<int> pb = path(b->GetTransform());
-  // A descendant (the longer path with the same beginning) comes after its ancestor.
-  return std::lexicographical_compare(pb.begin(), pb.end(), pa.begin(), pa.end());
+  const Transform* x = a->GetTransform();
+  const Transform* y = b->GetTransform();
+  int dx = Depth(x);
+  int dy = Depth(y);
+  for (; dx > dy; --dx)
+    x = x->Parent();
+  if (x == y) return true;  // b is an ancestor of a
+  for (; dy > dx; --dy)
+    y = y->Parent();
+  if (x == y) return false;  // a is an ancestor of b
+  while (x->Parent() != y->Parent()) {
+    x = x->Parent();
+    y = y->Parent();
+  }
+  return x->GetSiblingIndex() > y->GetSiblingIndex();
 }
 
 }  // namespace
