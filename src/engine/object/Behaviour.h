@@ -28,12 +28,13 @@ class Behaviour : public Component, public LifecycleHooks {
   void StopAllRoutines();
 
  protected:
-  Behaviour() = default;
+  Behaviour() : Component(ObjectKind::Behaviour) {}
   void Teardown() override;
 
  private:
   friend class GameObject;
   friend class Player;
+  friend class TeardownBatch;
 
  public:
   // Engine internals: the hooks by name, for the Player's passes.

@@ -17,11 +17,12 @@ class Component : public Object {
   const std::string& ObjectName() const;
 
  protected:
-  Component() = default;
+  explicit Component(ObjectKind kind = ObjectKind::Other) : Object(kind) {}
   void Teardown() override;
 
  private:
   friend class GameObject;
+  friend class TeardownBatch;
   GameObject* gameObject_ = nullptr;
 };
 

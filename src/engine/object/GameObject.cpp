@@ -25,7 +25,8 @@ std::vector<Ref<Component>> Snapshot(const std::vector<Component*>& components) 
 
 }  // namespace
 
-GameObject::GameObject(std::string name, Scene* scene) : scene_(scene) {
+GameObject::GameObject(std::string name, Scene* scene)
+    : Object(ObjectKind::GameObject), scene_(scene) {
   SetName(std::move(name));
 }
 
@@ -63,7 +64,8 @@ void GameObject::RefreshHierarchy() {
   if (active == activeInHierarchy_) return;
   activeInHierarchy_ = active;
   for (const Ref<Component>& ref : Snapshot(components_)) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(ref.Get())) {
+    if (Component* c = ref.Get(); c != nullptr && c->IsBehaviour()) {
+      auto* behaviour = static_cast<Behaviour*>(c);
       if (active) {
         behaviour->Wake();
       } else {
@@ -81,9 +83,7 @@ void GameObject::RefreshHierarchy() {
 void GameObject::Attach(Component* component) {
   component->gameObject_ = this;
   components_.push_back(component);
-  if (auto* behaviour = dynamic_cast<Behaviour*>(component); behaviour && activeInHierarchy_) {
-    behaviour->Wake();
-  }
+  if (component->IsBehaviour() && activeInHierarchy_) static_cast<Behaviour*>(component)->Wake();
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
@@ -133,66 +133,6 @@ void GameObject::ForEachActiveComponentImpl(const std::function<bool(Component*)
       if (root->GetGameObject()->CollectInChildren(false, visit)) return;
     }
   }
-}
-
-GameObject::Dying GameObject::RunTeardownHooks() {
-  // Hooks first, over the whole subtree while it is still intact; then free bottom-up.
-  Dying dying{this, {}};
-  std::vector<GameObject*>& subtree = dying.subtree;
-  std::vector<GameObject*> stack{this};
-  while (!stack.empty()) {
-    GameObject* object = stack.back();
-    stack.pop_back();
-    subtree.push_back(object);
-    object->MarkTornDown();
-    for (Component* c : object->components_)
-      c->MarkTornDown();
-    for (auto it = object->transform_->Children().rbegin();
-         it != object->transform_->Children().rend(); ++it) {
-      stack.push_back((*it)->GetGameObject());
-    }
-  }
-  for (GameObject* object : subtree) {
-    for (const Ref<Component>& ref : Snapshot(object->components_)) {
-      if (auto* behaviour = dynamic_cast<Behaviour*>(ref.Get())) behaviour->Kill();
-    }
-  }
-  return dying;
-}
-
-void GameObject::FreeSubtree(const std::vector<GameObject*>& subtree, const GameObject* keep,
-                             ObjectDB& db) {
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    GameObject* object = *it;
-    const std::vector<Component*> components = std::move(object->components_);
-    for (Component* c : components) {
-      c->gameObject_ = nullptr;
-      db.Free(c);
-    }
-    if (object != keep) db.Free(object);
-  }
-}
-
-void GameObject::Teardown() {
-  const Dying dying = RunTeardownHooks();
-  transform_->DetachFromParent();
-  FreeSubtree(dying.subtree, this, *ObjectDB::Current());
-}
-
-void GameObject::FreeAll(std::vector<Dying>& dying) {
-  // An object inside another's subtree goes with that one (its parent is torn down too).
-  std::erase_if(dying, [](const Dying& d) {
-    const Transform* parent = d.top->transform_->Parent();
-    return parent != nullptr && parent->GetGameObject()->IsTornDown();
-  });
-  std::vector<Transform*> tops;
-  tops.reserve(dying.size());
-  for (const Dying& d : dying)
-    tops.push_back(d.top->transform_);
-  Transform::DetachAll(tops);
-  ObjectDB& db = *ObjectDB::Current();
-  for (const Dying& d : dying)
-    FreeSubtree(d.subtree, nullptr, db);
 }
 
 }  // namespace engine

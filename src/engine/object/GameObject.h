@@ -94,25 +94,11 @@ class GameObject final : public Object {
 
   // Engine internals used by components, transforms and scenes.
   GameObject(std::string name, Scene* scene);
-  // Teardown in two steps, for destroying many at once: the hooks over the subtree (which
-  // stays in place), then detaching and freeing. FreeAll frees each object with its subtree
-  // (the object itself too), skipping one that lies inside another's subtree.
-  struct Dying {
-    GameObject* top;
-    std::vector<GameObject*> subtree;  // top first, parents before children
-  };
-  Dying RunTeardownHooks();
-  static void FreeAll(std::vector<Dying>& dying);
   void DetachComponent(Component* component);
   void SetSceneRecursive(Scene* scene);
   void RefreshHierarchy();
 
- protected:
-  void Teardown() override;
-
  private:
-  static void FreeSubtree(const std::vector<GameObject*>& subtree, const GameObject* keep,
-                          ObjectDB& db);
   template <class T>
   T* CreateComponent();
   void Attach(Component* component);
@@ -127,6 +113,7 @@ class GameObject final : public Object {
 
   friend class Transform;
   friend class RectTransform;
+  friend class TeardownBatch;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
   std::vector<Component*> components_;

@@ -1,20 +1,25 @@
 #include "engine/object/Object.h"
 
 #include <stdexcept>
-#include <vector>
 
-#include "engine/object/GameObject.h"
 #include "engine/object/ObjectDB.h"
-#include "engine/object/Ref.h"
+#include "engine/object/TeardownBatch.h"
 #include "engine/player/Player.h"
 
 namespace engine {
+namespace {
+
+void RejectTransform(const Object& object) {
+  if (object.IsTransform()) {
+    throw std::invalid_argument("a transform is destroyed with its object, not on its own");
+  }
+}
+
+}  // namespace
 
 void Object::Destroy(Object* object) {
   if (object == nullptr || object->destroyRequested_ || object->tornDown_) return;
-  if (dynamic_cast<Transform*>(object) != nullptr) {
-    throw std::invalid_argument("a transform is destroyed with its object, not on its own");
-  }
+  RejectTransform(*object);
   object->destroyRequested_ = true;
   if (Player* player = Player::Current()) {
     player->QueueDestroy(*object);
@@ -25,8 +30,10 @@ void Object::Destroy(Object* object) {
 
 void Object::DestroyImmediate(Object* object) {
   if (object == nullptr || object->tornDown_) return;
-  if (dynamic_cast<Transform*>(object) != nullptr) {
-    throw std::invalid_argument("a transform is destroyed with its object, not on its own");
+  RejectTransform(*object);
+  if (object->IsGameObject()) {
+    TeardownBatch::Run(std::span<Object* const>(&object, 1));
+    return;
   }
   object->destroyRequested_ = true;
   object->tornDown_ = true;
@@ -35,23 +42,7 @@ void Object::DestroyImmediate(Object* object) {
 }
 
 void Object::DestroyImmediateAll(std::span<Object* const> objects) {
-  // Handles: a hook may destroy one of the others outright.
-  const std::vector<Ref<Object>> refs(objects.begin(), objects.end());
-  std::vector<GameObject::Dying> dying;
-  dying.reserve(refs.size());
-  for (const Ref<Object>& ref : refs) {
-    Object* object = ref.Get();
-    if (object == nullptr || object->tornDown_) continue;
-    auto* gameObject = dynamic_cast<GameObject*>(object);
-    if (gameObject == nullptr) {
-      DestroyImmediate(object);
-      continue;
-    }
-    object->destroyRequested_ = true;
-    object->tornDown_ = true;
-    dying.push_back(gameObject->RunTeardownHooks());
-  }
-  GameObject::FreeAll(dying);
+  TeardownBatch::Run(objects);
 }
 
 }  // namespace engine

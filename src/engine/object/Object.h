@@ -7,6 +7,10 @@ namespace engine {
 
 class ObjectDB;
 
+// What the engine's hot paths (destroying, attaching) need to know of an object's type, without
+// a dynamic_cast. Set once by the class's constructor.
+enum class ObjectKind : uint8_t { Other, GameObject, Transform, Behaviour };
+
 // Base of everything the engine owns: scene objects, components and assets. The engine's
 // ObjectDB owns every Object; everyone else holds a Ref<T>, which reads as null once the object
 // is destroyed. Objects are created, used and destroyed on the main thread only.
@@ -30,9 +34,7 @@ class Object {
   static void Destroy(Object* object);
   // Destroys the object now (tests and tools; scripts use Destroy).
   static void DestroyImmediate(Object* object);
-  // Destroys the live ones of `objects` now, as DestroyImmediate one after another would, except
-  // that the scene objects among them leave their sibling lists together once every one's hooks
-  // have run: one pass per list, so a frame that destroys many siblings stays linear.
+  // Destroys the live ones of `objects` now (see TeardownBatch.h for the order of the work).
   static void DestroyImmediateAll(std::span<Object* const> objects);
 
   // Engine internals: set once the object's teardown has begun, so that re-entrant destroy
@@ -40,11 +42,16 @@ class Object {
   bool IsTornDown() const { return tornDown_; }
   void MarkTornDown() { tornDown_ = true; }
 
+  ObjectKind Kind() const { return kind_; }
+  bool IsGameObject() const { return kind_ == ObjectKind::GameObject; }
+  bool IsTransform() const { return kind_ == ObjectKind::Transform; }
+  bool IsBehaviour() const { return kind_ == ObjectKind::Behaviour; }
+
   uint32_t Slot() const { return slot_; }
   uint64_t Serial() const { return serial_; }
 
  protected:
-  Object() = default;
+  explicit Object(ObjectKind kind = ObjectKind::Other) : kind_(kind) {}
 
   // Runs the object's own teardown (hooks, detaching) before the engine frees it.
   virtual void Teardown() {}
@@ -52,11 +59,13 @@ class Object {
  private:
   friend class ObjectDB;
   friend class Player;
+  friend class TeardownBatch;
   std::string name_;
   uint32_t slot_ = 0;
   uint64_t serial_ = 0;
   bool destroyRequested_ = false;
   bool tornDown_ = false;
+  const ObjectKind kind_;
 };
 
 }  // namespace engine

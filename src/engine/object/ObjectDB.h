@@ -1,16 +1,22 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "engine/object/FreeBitmap.h"
 #include "engine/object/Object.h"
+#include "engine/object/SizeClassPool.h"
 
 namespace engine {
 
+struct TeardownScratch;
+
 // Owns every engine object of one Player in a slot table. A handle is (slot, serial); serials
 // come from a process-wide counter and are never reused, so a handle from a destroyed object or
-// from an earlier Player never resolves to a different object.
+// from an earlier Player never resolves to a different object. The objects' memory comes from
+// the table's own pool (SizeClassPool.h), so that objects made together stay together.
 class ObjectDB {
  public:
   ObjectDB();
@@ -23,16 +29,24 @@ class ObjectDB {
 
   template <class T, class... A>
   T* Create(A&&... args) {
-    auto object = std::make_unique<T>(std::forward<A>(args)...);
-    T* raw = object.get();
-    Insert(std::move(object));
-    return raw;
+    static_assert(std::is_base_of_v<Object, T>);
+    static_assert(alignof(T) <= SizeClassPool::kAlignment);
+    void* memory = pool_.Allocate(sizeof(T));
+    T* object;
+    try {
+      object = ::new (memory) T(std::forward<A>(args)...);
+    } catch (...) {
+      pool_.Deallocate(memory, sizeof(T));
+      throw;
+    }
+    Insert(object, sizeof(T));
+    return object;
   }
 
   Object* Resolve(uint32_t slot, uint64_t serial) const {
     if (slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[slot];
-    return s.serial == serial ? s.object.get() : nullptr;
+    return s.serial == serial ? s.object : nullptr;
   }
 
   // Frees the object's memory at once; callers run its teardown first.
@@ -42,6 +56,10 @@ class ObjectDB {
   // How many objects this table has freed so far: while it stays the same, every object seen
   // alive since is still alive (caches of raw pointers check it instead of resolving).
   uint64_t Frees() const { return frees_; }
+
+  // Storage for one teardown batch (TeardownBatch.h): a spare one when there is one.
+  std::unique_ptr<TeardownScratch> TakeTeardownScratch();
+  void GiveBackTeardownScratch(std::unique_ptr<TeardownScratch> scratch);
 
   // Every live object, in slot order (tools and leak reports).
   template <class F>
@@ -53,19 +71,24 @@ class ObjectDB {
 
  private:
   struct Slot {
-    std::unique_ptr<Object> object;
+    Object* object = nullptr;
     uint64_t serial = 0;
-    uint32_t nextFree = 0;
+    uint32_t size = 0;  // of the object's most derived type, as allocated
   };
 
-  void Insert(std::unique_ptr<Object> object);
+  void Insert(Object* object, size_t size);
+  // Runs the destructor and hands the memory back to the pool.
+  void Delete(Object* object, size_t size) noexcept;
 
   static inline ObjectDB* current_ = nullptr;
   ObjectDB* previous_ = nullptr;
+  // Before the slots: the objects' memory outlives the table.
+  SizeClassPool pool_;
   std::vector<Slot> slots_;
-  uint32_t freeHead_ = UINT32_MAX;
+  FreeBitmap freeSlots_;
   size_t count_ = 0;
   uint64_t frees_ = 0;
+  std::vector<std::unique_ptr<TeardownScratch>> spareScratch_;
 };
 
 }  // namespace engine

@@ -84,17 +84,21 @@ void Transform::DetachFromParent() {
   ChangeStamp::Bump();
 }
 
-void Transform::DetachAll(std::span<Transform* const> transforms) {
+void Transform::DetachAll(std::span<Transform* const> transforms,
+                          std::vector<std::vector<Transform*>*>& lists) {
+  if (transforms.empty()) return;
   if (transforms.size() == 1) {
     transforms[0]->DetachFromParent();
     return;
   }
-  std::vector<std::vector<Transform*>*> lists;
+  // Each list once, found by sorting: many transforms may share few lists or have one each.
+  lists.clear();
   for (Transform* t : transforms) {
-    std::vector<Transform*>& list = t->SiblingList();
-    if (std::find(lists.begin(), lists.end(), &list) == lists.end()) lists.push_back(&list);
+    lists.push_back(&t->SiblingList());
     t->leaving_ = true;
   }
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
   for (std::vector<Transform*>* list : lists)
     std::erase_if(*list, [](const Transform* t) { return t->leaving_; });
   for (Transform* t : transforms) {

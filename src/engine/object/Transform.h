@@ -65,18 +65,21 @@ class Transform : public Component {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
 
-  Transform() = default;
+  Transform() : Component(ObjectKind::Transform) {}
 
  protected:
   void Teardown() override;
 
  private:
   friend class GameObject;
+  friend class TeardownBatch;
   std::vector<Transform*>& SiblingList();
   const std::vector<Transform*>& SiblingList() const;
   void DetachFromParent();
-  // Detaches all of them: one pass over each sibling list they are in.
-  static void DetachAll(std::span<Transform* const> transforms);
+  // Detaches all of them: one pass over each sibling list they are in. `lists` is storage the
+  // caller reuses.
+  static void DetachAll(std::span<Transform* const> transforms,
+                        std::vector<std::vector<Transform*>*>& lists);
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

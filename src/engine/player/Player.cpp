@@ -5,6 +5,7 @@
 #include "engine/console/Console.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/TeardownBatch.h"
 #include "engine/player/ObjectMessages.h"
 
 namespace engine {
@@ -272,16 +273,10 @@ void Player::DestroyQueued() {
   // The queue's storage is handed back once drained: a frame that destroys many objects is
   // usually followed by others, and regrowing it would reallocate (and copy) it each time.
   std::vector<Ref<Object>> queue;
-  std::vector<Object*> objects;
   while (!destroyQueue_.empty()) {
     queue.swap(destroyQueue_);
-    objects.clear();
-    objects.reserve(queue.size());
-    for (const Ref<Object>& ref : queue) {
-      if (Object* object = ref.Get()) objects.push_back(object);
-    }
+    TeardownBatch::Run(queue);
     queue.clear();
-    Object::DestroyImmediateAll(objects);
     if (destroyQueue_.empty()) destroyQueue_.swap(queue);
   }
 }
