@@ -5,7 +5,9 @@
 namespace engine::detail {
 namespace {
 
-RoutineScheduler& Scheduler() { return Player::Current()->Routines(); }
+RoutineScheduler& Scheduler() {
+  return Player::Current()->Routines();
+}
 
 RoutineAwaiter MakeWait(RoutineWait::Kind kind) {
   RoutineAwaiter awaiter;
@@ -65,3 +67,12 @@ ChildAwaiter RoutinePromise::await_transform(Routine&& child) const {
 }
 
 }  // namespace engine::detail
+
+namespace engine {
+
+bool RoutineHandle::IsDone() const {
+  Player* player = Player::Current();
+  return id_ == 0 || player == nullptr || player->Routines().IsDone(id_);
+}
+
+}  // namespace engine

@@ -12,12 +12,12 @@ namespace engine {
 
 // Awaitables of a routine. A routine is a C++20 coroutine returning Routine, hosted on a
 // Behaviour (Behaviour::StartRoutine); it stops when its host is destroyed.
-struct NextFrame {};                 // resume after the Updates of the next frame
-struct EndOfFrame {};                // resume at the end of this frame (after rendering)
-struct WaitSeconds {                 // resume once this much scaled game time has passed
+struct NextFrame {};   // resume after the Updates of the next frame
+struct EndOfFrame {};  // resume at the end of this frame (after rendering)
+struct WaitSeconds {   // resume once this much scaled game time has passed
   double seconds;
 };
-struct WaitUntil {                   // resume on the first later frame where the condition holds
+struct WaitUntil {  // resume on the first later frame where the condition holds
   std::function<bool()> condition;
 };
 // co_await std::shared_ptr<AsyncOperation>: resume once the operation is done.
@@ -110,13 +110,14 @@ class Routine {
 class RoutineHandle {
  public:
   RoutineHandle() = default;
-  RoutineHandle(uint64_t id, std::shared_ptr<const bool> done) : id_(id), done_(std::move(done)) {}
+  explicit RoutineHandle(uint64_t id) : id_(id) {}
   uint64_t Id() const { return id_; }
-  bool IsDone() const { return !done_ || *done_; }
+  // Asks the running Player's scheduler; a handle of no routine, or of one whose Player is
+  // gone, is done.
+  bool IsDone() const;
 
  private:
   uint64_t id_ = 0;
-  std::shared_ptr<const bool> done_;
 };
 
 }  // namespace engine

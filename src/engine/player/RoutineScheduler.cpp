@@ -1,6 +1,8 @@
 #include "engine/player/RoutineScheduler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <stdexcept>
 
 #include "engine/object/Behaviour.h"
@@ -9,6 +11,11 @@
 namespace engine {
 
 using Kind = detail::RoutineWait::Kind;
+
+namespace {
+// Process-wide, so that a handle never names a routine of a later Player.
+std::atomic<uint64_t> g_nextRoutineId{1};
+}  // namespace
 
 RoutineScheduler::~RoutineScheduler() {
   Clear();
@@ -19,31 +26,42 @@ void RoutineScheduler::Clear() {
   entries_.clear();
   ids_.clear();
   byHostSlot_.clear();
-  for (auto& entry : entries) {
+  for (Entry* entry : entries) {
     if (entry->coroutine) entry->coroutine.destroy();
+    Release(entry);
   }
+}
+
+void RoutineScheduler::Release(Entry* entry) noexcept {
+  entry->~Entry();
+  pool_.Deallocate(entry, sizeof(Entry));
 }
 
 RoutineScheduler::Entry& RoutineScheduler::Add(Ref<Behaviour> host, uint32_t hostSlot,
                                                detail::RoutineCoroutine coroutine,
                                                uint64_t parent) {
-  auto entry = std::make_unique<Entry>();
+  // Room first, so that nothing after the allocation can throw.
+  if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() * 2 + 16);
+  if (ids_.size() == ids_.capacity()) ids_.reserve(ids_.size() * 2 + 16);
+  if (host.Serial() != 0 && hostSlot != kNoSlot && hostSlot >= byHostSlot_.size()) {
+    byHostSlot_.resize(hostSlot + 1 + hostSlot / 2, nullptr);
+  }
+  auto* entry = ::new (pool_.Allocate(sizeof(Entry))) Entry{};
   entry->host = host;
   entry->coroutine = coroutine;
-  entry->id = nextId_++;
+  entry->id = g_nextRoutineId.fetch_add(1, std::memory_order_relaxed);
   entry->parent = parent;
   coroutine.promise().id = entry->id;
   if (host.Serial() != 0 && hostSlot != kNoSlot) {
-    if (hostSlot >= byHostSlot_.size()) byHostSlot_.resize(hostSlot + 1 + hostSlot / 2, nullptr);
     entry->hostSlot = hostSlot;
     Entry*& head = byHostSlot_[hostSlot];
     entry->nextOfHost = head;
-    if (head != nullptr) head->prevOfHost = entry.get();
-    head = entry.get();
+    if (head != nullptr) head->prevOfHost = entry;
+    head = entry;
   }
   ids_.push_back(entry->id);
-  entries_.push_back(std::move(entry));
-  return *entries_.back();
+  entries_.push_back(entry);
+  return *entry;
 }
 
 void RoutineScheduler::Unlink(Entry& entry) {
@@ -62,7 +80,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& host, Routine routine) {
   const detail::RoutineCoroutine coroutine = routine.Release();
   if (!coroutine) throw std::invalid_argument("StartRoutine: the routine was already started");
   Entry& entry = Add(Ref<Behaviour>(&host), host.Slot(), coroutine, 0);
-  RoutineHandle handle(entry.id, entry.done);
+  const RoutineHandle handle(entry.id);
   Resume(entry);
   return handle;
 }
@@ -73,20 +91,24 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine child) {
   const Entry* parent = Find(parentId);
   Entry& entry = parent != nullptr ? Add(parent->host, parent->hostSlot, coroutine, parentId)
                                    : Add(Ref<Behaviour>(), kNoSlot, coroutine, parentId);
+  // Entries are freed only by a compaction outside every resume, so `entry` outlives this.
   const uint64_t id = entry.id;
-  const auto done = entry.done;
   Resume(entry);
-  return *done ? 0 : id;
+  return entry.done ? 0 : id;
 }
 
-RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) {
+RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) const {
   const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
-  return it != ids_.end() && *it == id ? entries_[static_cast<size_t>(it - ids_.begin())].get()
-                                       : nullptr;
+  return it != ids_.end() && *it == id ? entries_[static_cast<size_t>(it - ids_.begin())] : nullptr;
+}
+
+bool RoutineScheduler::IsDone(uint64_t id) const {
+  const Entry* entry = Find(id);
+  return entry == nullptr || entry->cancelled || entry->done;
 }
 
 void RoutineScheduler::Resume(Entry& entry) {
-  if (entry.cancelled || *entry.done) return;
+  if (entry.cancelled || entry.done) return;
   entry.coroutine.promise().wait = {};
   ++depth_;
   entry.coroutine.resume();
@@ -95,7 +117,7 @@ void RoutineScheduler::Resume(Entry& entry) {
 }
 
 void RoutineScheduler::Finish(Entry& entry) {
-  *entry.done = true;
+  entry.done = true;
   const std::exception_ptr error = entry.coroutine.promise().error;
   const std::string hostName = entry.host ? entry.host->ObjectName() : std::string("?");
   if (error) {
@@ -118,7 +140,7 @@ void RoutineScheduler::Finish(Entry& entry) {
 void RoutineScheduler::Stop(uint64_t id) {
   if (Entry* entry = Find(id)) {
     entry->cancelled = true;
-    *entry->done = true;
+    entry->done = true;
   }
 }
 
@@ -127,7 +149,7 @@ void RoutineScheduler::StopAll(const Behaviour& host) {
   for (Entry* entry = byHostSlot_[host.Slot()]; entry != nullptr; entry = entry->nextOfHost) {
     if (entry->host.Serial() != host.Serial()) continue;
     entry->cancelled = true;
-    *entry->done = true;
+    entry->done = true;
   }
 }
 
@@ -155,10 +177,10 @@ void RoutineScheduler::ResumeAfterUpdate(int64_t frame, double gameTime) {
   const size_t count = entries_.size();
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = *entries_[i];
-    if (entry.cancelled || *entry.done) continue;
+    if (entry.cancelled || entry.done) continue;
     if (!entry.host) {
       entry.cancelled = true;
-      *entry.done = true;
+      entry.done = true;
       continue;
     }
     if (Ready(entry, false)) Resume(entry);
@@ -171,7 +193,7 @@ void RoutineScheduler::ResumeEndOfFrame(int64_t frame) {
   const size_t count = entries_.size();
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = *entries_[i];
-    if (entry.cancelled || *entry.done || !entry.host) continue;
+    if (entry.cancelled || entry.done || !entry.host) continue;
     if (Ready(entry, true)) Resume(entry);
   }
   Compact();
@@ -184,14 +206,14 @@ void RoutineScheduler::Compact() {
   size_t kept = 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = *entries_[i];
-    if (entry.cancelled || *entry.done) {
+    if (entry.cancelled || entry.done) {
       if (entry.coroutine) entry.coroutine.destroy();
       Unlink(entry);
-      entries_[i].reset();
+      Release(entries_[i]);
       continue;
     }
     if (kept != i) {
-      entries_[kept] = std::move(entries_[i]);
+      entries_[kept] = entries_[i];
       ids_[kept] = ids_[i];
     }
     ++kept;
@@ -202,7 +224,7 @@ void RoutineScheduler::Compact() {
 
 size_t RoutineScheduler::ActiveCount() const {
   return static_cast<size_t>(std::count_if(
-      entries_.begin(), entries_.end(), [](const auto& e) { return !e->cancelled && !*e->done; }));
+      entries_.begin(), entries_.end(), [](const auto& e) { return !e->cancelled && !e->done; }));
 }
 
 }  // namespace engine

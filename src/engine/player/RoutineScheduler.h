@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/object/Ref.h"
+#include "engine/object/SizeClassPool.h"
 #include "engine/player/Routine.h"
 
 namespace engine {
@@ -29,6 +30,9 @@ class RoutineScheduler {
   void ResumeEndOfFrame(int64_t frame);
 
   size_t ActiveCount() const;
+  // True once the routine has finished, failed or been stopped, and for an id this scheduler
+  // does not know (its entry is gone, or it belongs to another Player: ids are never reused).
+  bool IsDone(uint64_t id) const;
   // Destroys every routine (engine shutdown).
   void Clear();
 
@@ -47,7 +51,7 @@ class RoutineScheduler {
     detail::RoutineCoroutine coroutine;
     uint64_t id = 0;
     uint64_t parent = 0;
-    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    bool done = false;
     bool cancelled = false;
     // The other routines of the host's object slot (see byHostSlot_); kNoSlot: no host.
     uint32_t hostSlot = kNoSlot;
@@ -56,7 +60,7 @@ class RoutineScheduler {
   };
   static constexpr uint32_t kNoSlot = UINT32_MAX;
 
-  Entry* Find(uint64_t id);
+  Entry* Find(uint64_t id) const;
   Entry& Add(Ref<Behaviour> host, uint32_t hostSlot, detail::RoutineCoroutine coroutine,
              uint64_t parent);
   void Unlink(Entry& entry);
@@ -64,8 +68,11 @@ class RoutineScheduler {
   void Finish(Entry& entry);
   bool Ready(const Entry& entry, bool endOfFrame) const;
   void Compact();
+  void Release(Entry* entry) noexcept;
 
-  std::vector<std::unique_ptr<Entry>> entries_;
+  // The entries live in the pool, so that those of routines started together lie together.
+  SizeClassPool pool_;
+  std::vector<Entry*> entries_;
   // Ways into entries_ that need no per-routine allocation, so that stopping a host's routines
   // (every behaviour does it when it is destroyed) and finding a routine cost nothing like a
   // scan of all routines, and tearing many down touches little besides the entries: the ids
@@ -74,7 +81,6 @@ class RoutineScheduler {
   // or of an earlier object of the slot whose routines have not been compacted yet).
   std::vector<uint64_t> ids_;
   std::vector<Entry*> byHostSlot_;
-  uint64_t nextId_ = 1;
   int depth_ = 0;
   int64_t frame_ = 0;
   double time_ = 0;

@@ -224,6 +224,38 @@ TEST(RoutineTest, StoppingAllOfAHostReachesExactlyItsOwnRoutines) {
   EXPECT_TRUE(first.IsDone() && last.IsDone());
 }
 
+Routine OneFrame() {
+  co_await engine::NextFrame{};
+}
+
+// A handle keeps answering once its routine's entry is compacted away, and a handle from an
+// earlier Player never names a routine of a later one.
+TEST(RoutineTest, HandlesAnswerAfterTheirEntryIsGoneAndAcrossPlayers) {
+  engine::RoutineHandle earlier;
+  {
+    orvo::test::TestPlayer player;
+    int ticks = 0;
+    earlier = GameObject::Create("a")->AddComponent<Host>()->StartRoutine(Forever(ticks));
+    EXPECT_FALSE(earlier.IsDone());
+  }
+  EXPECT_TRUE(earlier.IsDone());
+  orvo::test::TestPlayer player;
+  int ticks = 0;
+  auto* host = GameObject::Create("b")->AddComponent<Host>();
+  const auto running = host->StartRoutine(Forever(ticks));
+  const auto finished = host->StartRoutine(OneFrame());
+  EXPECT_TRUE(earlier.IsDone());
+  EXPECT_FALSE(running.IsDone());
+  EXPECT_FALSE(finished.IsDone());
+  player.Frames(3);
+  EXPECT_TRUE(finished.IsDone());
+  EXPECT_FALSE(running.IsDone());
+  engine::Object::Destroy(host->GetGameObject());
+  player.Frames(2);
+  EXPECT_TRUE(running.IsDone());
+  EXPECT_TRUE(engine::RoutineHandle().IsDone());
+}
+
 Routine Throws() {
   co_await engine::NextFrame{};
   throw std::runtime_error("routine failed");
