@@ -113,6 +113,7 @@ void RoutineScheduler::Resume(Entry& entry) {
   ++depth_;
   entry.coroutine.resume();
   --depth_;
+  entry.endOfFrame = entry.coroutine.promise().wait.kind == Kind::EndOfFrame;
   if (entry.coroutine.done()) Finish(entry);
 }
 
@@ -193,7 +194,8 @@ void RoutineScheduler::ResumeEndOfFrame(int64_t frame) {
   const size_t count = entries_.size();
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = *entries_[i];
-    if (entry.cancelled || entry.done || !entry.host) continue;
+    // The entry tells which routines wait for this pass: the others' frames stay untouched.
+    if (!entry.endOfFrame || entry.cancelled || entry.done || !entry.host) continue;
     if (Ready(entry, true)) Resume(entry);
   }
   Compact();

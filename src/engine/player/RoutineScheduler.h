@@ -53,6 +53,7 @@ class RoutineScheduler {
     uint64_t parent = 0;
     bool done = false;
     bool cancelled = false;
+    bool endOfFrame = false;  // waits for the end of the frame (as of its last resume)
     // The other routines of the host's object slot (see byHostSlot_); kNoSlot: no host.
     uint32_t hostSlot = kNoSlot;
     Entry* prevOfHost = nullptr;
