@@ -314,6 +314,52 @@ void BM_ProxyNewBaseline(benchmark::State& s) {
 BENCHMARK(BM_ProxyNewSubject)->Name("binding.proxy_new/subject");
 BENCHMARK(BM_ProxyNewBaseline)->Name("binding.proxy_new/baseline");
 
+// The same new proxy against hand-written code that also keeps one proxy per object: the userdata
+// stored in a weak-valued table keyed by the object's number, found there when pushed again. The
+// gap between binding.proxy_new and this one is the price of identity itself (a table store and
+// the API calls around it), which binding.proxy_new's baseline does not pay.
+void BM_ProxyNewIdentityBaseline(benchmark::State& s) {
+  World& w = TheWorld();
+  lua_State* L = w.state.L();
+  luaL_getmetatable(L, "HandCounter");
+  const int meta = luaL_ref(L, LUA_REGISTRYINDEX);
+  orvo::lua::NewProxyCache(L, 2 * kCalls);
+  const int cache = luaL_ref(L, LUA_REGISTRYINDEX);
+  std::vector<bool> seen(kCalls, false);
+  for (auto _ : s) {
+    for (int i = 0; i < kCalls; ++i) {
+      if (seen[static_cast<size_t>(i)]) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cache);
+        lua_rawgeti(L, -1, i + 1);
+        lua_remove(L, -2);
+      } else {
+        seen[static_cast<size_t>(i)] = true;
+        auto* box = static_cast<HandBox*>(lua_newuserdata(L, sizeof(HandBox) + 16));
+        box->value = i;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
+        lua_setmetatable(L, -2);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cache);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, i + 1);
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 1);
+    }
+    s.PauseTiming();
+    std::fill(seen.begin(), seen.end(), false);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache);
+    for (int i = 0; i < kCalls; ++i) {
+      lua_pushnil(L);
+      lua_rawseti(L, -2, i + 1);
+    }
+    lua_pop(L, 1);
+    s.ResumeTiming();
+  }
+  s.SetItemsProcessed(s.iterations() * kCalls);
+}
+BENCHMARK(BM_ProxyNewSubject)->Name("binding.proxy_new_identity/subject");
+BENCHMARK(BM_ProxyNewIdentityBaseline)->Name("binding.proxy_new_identity/baseline");
+
 void BM_ProxyKnownSubject(benchmark::State& s) {
   World& w = TheWorld();
   static const std::vector<Counter*> objects = MakeObjects(kCalls);

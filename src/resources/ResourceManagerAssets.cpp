@@ -1,6 +1,5 @@
 // The asset loaders of ResourceManager (its script and descriptor loaders are in
 // ResourceManager.cpp).
-#include <filesystem>
 #include <stdexcept>
 
 #include "core/ConfigManager.h"
@@ -69,11 +68,12 @@ std::shared_ptr<TimeObject> ResourceManager::LoadAssetBundle(const std::string& 
   for (const std::string& folder : ConfigManager::Instance()->ResSearchPaths()) {
     const std::string full = folder + "/" + bundleName;
     if (!IsLoadFromThisPath(full)) continue;
-    std::error_code ec;
-    if (!android && !std::filesystem::is_regular_file(full, ec)) continue;
-    // A file that exists but does not open (damaged, hostile) is reported by the engine and
-    // the search goes on, as on the device.
-    if (engine::Bundle* bundle = engine::Bundle::LoadFromFile(full)) {
+    // A folder without the file is passed over quietly (one open() is the probe and the read);
+    // a file that exists but does not open (damaged, hostile) is reported by the engine and
+    // the search goes on, as on the device, where every load reports.
+    engine::Bundle* bundle =
+        android ? engine::Bundle::LoadFromFile(full) : engine::Bundle::LoadFromFileIfPresent(full);
+    if (bundle != nullptr) {
       return TimeObject::Create(bundle, bundleName);
     }
   }

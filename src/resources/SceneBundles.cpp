@@ -1,6 +1,5 @@
 #include "resources/SceneBundles.h"
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -42,9 +41,7 @@ class Opened {
     for (const std::string& folder :
          {ConfigManager::WriteablePath(), ConfigManager::BuildABPath()}) {
       const std::string file = folder + "/" + name;
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(engine::PackageFilePath(file), ec)) continue;
-      if (engine::Bundle* bundle = engine::Bundle::LoadFromFile(file)) {
+      if (engine::Bundle* bundle = engine::Bundle::LoadFromFileIfPresent(file)) {
         opened_.emplace_back(bundle);
         return bundle;
       }

@@ -176,6 +176,35 @@ TEST(BundleFile, OpenNamesTheFileItCannotRead) {
   }
 }
 
+TEST(BundleFile, OpenIfPresentIsNothingWhereNoFileIsAndAnErrorForABadOne) {
+  orvo::test::TempDir dir;
+  EXPECT_FALSE(BundleFile::OpenIfPresent((dir.Path() / "missing.ov").string()));
+  EXPECT_FALSE(BundleFile::OpenIfPresent((dir.Path() / "missing/deeper.ov").string()));
+  EXPECT_FALSE(BundleFile::OpenIfPresent(dir.Str())) << "a folder of that name is no file";
+  const auto good = dir.Write("good.ov", AsText(Sample()));
+  ASSERT_TRUE(BundleFile::OpenIfPresent(good.string()));
+  EXPECT_EQ(BundleFile::OpenIfPresent(good.string())->Text("Lobby"), "-- lobby\n");
+  EXPECT_THROW(BundleFile::OpenIfPresent(dir.Write("short.ov", "abc").string()), BundleError);
+}
+
+TEST(BundleFile, LargeFilesAreReadOnlyOnceTheirHeaderIsABundles) {
+  // Beyond the size read in one go: a valid bundle still opens, another kind of file is refused
+  // by its header.
+  orvo::test::TempDir dir;
+  const std::string big(3 << 20, 'x');
+  BundleWriter writer;
+  writer.AddText("big", big);
+  const auto bundlePath = dir.Write("big.ov", AsText(writer.Build()));
+  EXPECT_EQ(BundleFile::Open(bundlePath.string()).Text("big"), big);
+  const auto other = dir.Write("other.ov", std::string(3 << 20, '\0'));
+  try {
+    BundleFile::Open(other.string());
+    ADD_FAILURE() << "a file of zeros opened";
+  } catch (const BundleError& e) {
+    EXPECT_NE(std::string(e.what()).find("no bundle signature"), std::string::npos) << e.what();
+  }
+}
+
 TEST(Crc32, MatchesTheReferenceValue) {
   const std::string check = "123456789";
   EXPECT_EQ(engine::Crc32::Of({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),

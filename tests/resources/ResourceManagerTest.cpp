@@ -89,6 +89,20 @@ TEST_F(ResourceManagerTest, TheWritableFolderIsSearchedFirst) {
   EXPECT_EQ(Count(console.Errors(), kDialog), 1);
 }
 
+TEST_F(ResourceManagerTest, AFolderWithoutTheBundleIsPassedOverQuietly) {
+  // Nothing of that name in the writable folder, then a folder of that name: neither is an
+  // error, and the shipped bundle loads.
+  for (bool folderInTheWay : {false, true}) {
+    if (folderInTheWay) std::filesystem::create_directories(Writable() / kDialog);
+    const auto dialog = ResourceManager::LoadPrefab("Assets/OVAssets/UI/Dialog.tpl", "GameObject");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Template*>(dialog->obj())->Root().name, "Dialog");
+    EXPECT_TRUE(console.Errors().empty()) << console.Errors().front();
+    ResourceManager::LoadAssetBundle(kDialog, false)->Delete();
+    player.Frames(1);
+  }
+}
+
 TEST_F(ResourceManagerTest, DamagedBundlesAreErrorsNamingTheFileAndLoadAsAbsent) {
   std::string good;
   {

@@ -81,22 +81,37 @@ BundleFile::BundleFile(std::vector<uint8_t> bytes, std::string name)
     : bytes_(std::move(bytes)), name_(std::move(name)) {}
 
 BundleFile BundleFile::Open(const std::string& path) {
+  return *Read(path, false);
+}
+
+std::optional<BundleFile> BundleFile::OpenIfPresent(const std::string& path) {
+  return Read(path, true);
+}
+
+std::optional<BundleFile> BundleFile::Read(const std::string& path, bool absentIsNone) {
   const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw BundleError(path, std::string("cannot open: ") + std::strerror(errno));
+  if (fd.Get() < 0) {
+    if (absentIsNone && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+    throw BundleError(path, std::string("cannot open: ") + std::strerror(errno));
+  }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (absentIsNone) return std::nullopt;
     throw BundleError(path, "not a regular file");
   }
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size < bundle::kHeaderSize) {
     throw BundleError(path, "too short to be a bundle (" + std::to_string(size) + " bytes)");
   }
-  uint8_t header[bundle::kHeaderSize];
-  if (!ReadAt(fd.Get(), header, sizeof header, 0, path)) {
-    throw BundleError(path, "the file ended while it was read");
+  // A large file is read only once its header vouches for the size it really has, so that a
+  // big file of another kind costs no allocation of its size; a small one is read at once.
+  if (size > kReadWholeUpTo) {
+    uint8_t header[bundle::kHeaderSize];
+    if (!ReadAt(fd.Get(), header, sizeof header, 0, path)) {
+      throw BundleError(path, "the file ended while it was read");
+    }
+    CheckHeader(header, size, path);
   }
-  CheckHeader(header, size, path);
-  // The header vouches for the size the file really has: reading it all allocates no more.
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!ReadAt(fd.Get(), bytes.data(), bytes.size(), 0, path)) {
     throw BundleError(path, "the file ended while it was read");

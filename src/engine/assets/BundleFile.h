@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +23,11 @@ class BundleFile {
     uint64_t size;
   };
 
-  // Reads and checks the file at `path`.
+  // Reads and checks the file at `path`; a BundleError also when there is no such file.
   static BundleFile Open(const std::string& path);
+  // The same, but nothing (no error) when no regular file is at `path`: one open() serves as
+  // both the search's probe and the read.
+  static std::optional<BundleFile> OpenIfPresent(const std::string& path);
   // Checks bytes already in memory; `name` stands for the file in messages.
   static BundleFile FromBytes(std::vector<uint8_t> bytes, std::string name);
 
@@ -38,6 +42,11 @@ class BundleFile {
   std::string Text(std::string_view assetName) const;
 
  private:
+  // Files up to this size are read in one go; larger ones after their header is checked.
+  static constexpr uint64_t kReadWholeUpTo = 1 << 20;
+
+  // Open, or with `absentIsNone` OpenIfPresent.
+  static std::optional<BundleFile> Read(const std::string& path, bool absentIsNone);
   BundleFile(std::vector<uint8_t> bytes, std::string name);
   void Validate();
 

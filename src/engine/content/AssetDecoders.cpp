@@ -10,6 +10,7 @@
 #include "engine/content/AudioClip.h"
 #include "engine/content/BundleManifest.h"
 #include "engine/content/DataAsset.h"
+#include "engine/content/JsonFields.h"
 #include "engine/content/Material.h"
 #include "engine/content/Shader.h"
 #include "engine/content/Sprite.h"
@@ -34,8 +35,9 @@ std::string StemOf(std::string_view path) {
   return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
-rapidjson::Document ParseJson(std::span<const uint8_t> bytes, const std::string& origin) {
-  rapidjson::Document doc;
+const rapidjson::Document& ParseJson(std::span<const uint8_t> bytes, const std::string& origin,
+                                     ScratchDocument& scratch) {
+  rapidjson::Document& doc = scratch.Doc();
   doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes.data()),
                                             bytes.size());
   if (doc.HasParseError() || !doc.IsObject()) throw AssetError(origin + ": not a JSON object");
@@ -44,7 +46,8 @@ rapidjson::Document ParseJson(std::span<const uint8_t> bytes, const std::string&
 
 Asset* DecodeDataAsset(std::span<const uint8_t> bytes, std::string_view requested,
                        const std::string& origin, const FieldResolver& resolver) {
-  const rapidjson::Document doc = ParseJson(bytes, origin);
+  ScratchDocument scratch;
+  const rapidjson::Document& doc = ParseJson(bytes, origin, scratch);
   const auto type = doc.FindMember("type");
   if (type == doc.MemberEnd() || !type->value.IsString()) {
     throw AssetError(origin + ": a data asset needs a string \"type\"");
@@ -72,7 +75,8 @@ Asset* DecodeDataAsset(std::span<const uint8_t> bytes, std::string_view requeste
 template <class T>
 Asset* DecodeJsonAsset(std::span<const uint8_t> bytes, const std::string& origin,
                        const FieldResolver& resolver) {
-  const rapidjson::Document doc = ParseJson(bytes, origin);
+  ScratchDocument scratch;
+  const rapidjson::Document& doc = ParseJson(bytes, origin, scratch);
   T* asset = Asset::Create<T>();
   try {
     asset->Load(FieldReader(&doc, resolver, origin));
@@ -87,7 +91,8 @@ Asset* DecodeJsonAsset(std::span<const uint8_t> bytes, const std::string& origin
 // "pixelsPerUnit": 100, "border": [left, bottom, right, top]}: all but the texture optional.
 Asset* DecodeSprite(std::span<const uint8_t> bytes, const std::string& origin,
                     const FieldResolver& resolver) {
-  const rapidjson::Document doc = ParseJson(bytes, origin);
+  ScratchDocument scratch;
+  const rapidjson::Document& doc = ParseJson(bytes, origin, scratch);
   const FieldReader fields(&doc, resolver, origin);
   auto* texture = fields.AssetRefOf<Texture2D>("texture", "Texture2D");
   if (texture == nullptr) throw AssetError(origin + ": a sprite needs a \"texture\"");
@@ -110,7 +115,8 @@ Asset* DecodeSprite(std::span<const uint8_t> bytes, const std::string& origin,
 }
 
 Asset* DecodeShader(std::span<const uint8_t> bytes, const std::string& origin) {
-  const rapidjson::Document doc = ParseJson(bytes, origin);
+  ScratchDocument scratch;
+  const rapidjson::Document& doc = ParseJson(bytes, origin, scratch);
   const auto name = doc.FindMember("name");
   if (name == doc.MemberEnd() || !name->value.IsString() || name->value.GetStringLength() == 0) {
     throw AssetError(origin + ": a shader needs a string \"name\"");

@@ -27,6 +27,9 @@ class Bundle final : public Object {
   // Null (with a console error naming the file) when the file is missing, damaged or already
   // open.
   static Bundle* LoadFromFile(const std::string& path);
+  // The same, except that no file at `path` (or a folder there) is no error: null, and nothing
+  // logged. For searches over several folders, where absence is the common case.
+  static Bundle* LoadFromFileIfPresent(const std::string& path);
   // The open bundle registered under `name`, or null.
   static Bundle* Find(std::string_view name);
 

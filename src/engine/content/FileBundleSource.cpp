@@ -57,20 +57,41 @@ std::vector<uint8_t> FileBundleSource::Read(size_t index) const {
   return {data.begin(), data.end()};
 }
 
-Bundle* Bundle::LoadFromFile(const std::string& path) {
+namespace {
+
+bool NameIsFree(const std::string& name) {
+  if (Bundle::Find(name) == nullptr) return true;
+  Console::LogError(
+      "The bundle '" + name +
+      "' can't be loaded because another bundle with the same name is already loaded");
+  return false;
+}
+
+// Opens the bundle file at `path` under its file name; `quiet` makes a missing file no error
+// (and is asked first, so that a search never hears of a name clash where no file is).
+Bundle* OpenBundleFile(const std::string& path, bool quiet) {
   const std::string name = std::filesystem::path(path).filename().string();
-  if (Find(name) != nullptr) {
-    Console::LogError(
-        "The bundle '" + name +
-        "' can't be loaded because another bundle with the same name is already loaded");
-    return nullptr;
-  }
+  if (!quiet && !NameIsFree(name)) return nullptr;
   try {
-    return Open(name, std::make_unique<FileBundleSource>(BundleFile::Open(PackageFilePath(path))));
+    const std::string file = PackageFilePath(path);
+    std::optional<BundleFile> opened =
+        quiet ? BundleFile::OpenIfPresent(file) : BundleFile::Open(file);
+    if (!opened || (quiet && !NameIsFree(name))) return nullptr;
+    return Bundle::Open(name, std::make_unique<FileBundleSource>(std::move(*opened)));
   } catch (const std::exception& e) {
     Console::LogError(std::string("Unable to open the bundle file: ") + e.what());
     return nullptr;
   }
+}
+
+}  // namespace
+
+Bundle* Bundle::LoadFromFile(const std::string& path) {
+  return OpenBundleFile(path, false);
+}
+
+Bundle* Bundle::LoadFromFileIfPresent(const std::string& path) {
+  return OpenBundleFile(path, true);
 }
 
 }  // namespace engine

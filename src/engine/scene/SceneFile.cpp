@@ -274,7 +274,8 @@ void WriteObject(const ObjectDescription& object,
 }
 
 std::vector<ObjectDescription> ParseObjects(std::string_view json, std::string_view origin) {
-  rapidjson::Document doc;
+  ScratchDocument scratch;
+  rapidjson::Document& doc = scratch.Doc();
   // Iterative parsing keeps hostile nesting from exhausting the stack.
   doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
   if (doc.HasParseError()) {
@@ -408,7 +409,8 @@ void SceneFile::CheckAssetPaths(const std::vector<ObjectDescription>& objects,
 }
 
 std::vector<FieldRef> SceneFile::FieldRefs(std::string_view json, std::string_view origin) {
-  rapidjson::Document doc;
+  ScratchDocument scratch;
+  rapidjson::Document& doc = scratch.Doc();
   doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
   if (doc.HasParseError()) {
     Fail(origin, "offset " + std::to_string(doc.GetErrorOffset()),

@@ -196,6 +196,27 @@ constexpr const char* kRects = R"({"objects": [{"name": "Window",
              "anchoredPosition": [0, -10], "sizeDelta": [-20, 40]}}},
     {"name": "Plain"}]}]})";
 
+TEST_F(TemplateTest, LargeTemplatesAndFieldsReadWhole) {
+  // Texts and fields beyond the parser's first chunk of storage (a few KiB) and a component's
+  // small chunks: 300 objects, one label of 40,000 characters.
+  const std::string longLabel(40000, 'L');
+  std::string children;
+  for (int i = 0; i < 300; ++i) {
+    children += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) +
+                R"(", "components": [{"type": "Linker", "fields": {"label": "label )" +
+                std::to_string(i) + R"("}}]})";
+  }
+  const std::string json =
+      std::string(R"({"format": 1, "objects": [{"name": "Big", "components": [)") +
+      R"({"type": "Linker", "fields": {"label": ")" + longLabel + R"("}}], "children": [)" +
+      children + "]}]}";
+  GameObject* big = Parse(json)->Instantiate();
+  EXPECT_EQ(big->GetComponent<Linker>()->label, longLabel);
+  ASSERT_EQ(big->GetTransform()->ChildCount(), 300);
+  EXPECT_EQ(big->GetTransform()->GetChild(299)->GetGameObject()->GetComponent<Linker>()->label,
+            "label 299");
+}
+
 TEST_F(TemplateTest, RectTransformsFromFilesAndBack) {
   Template* t = Parse(kRects);
   GameObject* window = t->Instantiate();
