@@ -158,7 +158,7 @@ void AudioSource::Awake() {
   if (playOnAwake_) Play();
 }
 
-void AudioSource::Teardown() {
+void AudioSource::ReleaseResources() {
   if (system_) {
     if (voice_ >= 0) system_->Mixer().Release(voice_);
     for (const OneShot& shot : oneShots_)
@@ -166,7 +166,6 @@ void AudioSource::Teardown() {
   }
   voice_ = -1;
   oneShots_.clear();
-  Behaviour::Teardown();
 }
 
 float AudioListener::Volume() {

@@ -50,7 +50,7 @@ class AudioSource final : public Behaviour {
 
  protected:
   void Awake() override;
-  void Teardown() override;
+  void ReleaseResources() override;
 
  private:
   AudioMixer& Mixer();

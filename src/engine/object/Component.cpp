@@ -14,6 +14,7 @@ const std::string& Component::ObjectName() const {
 }
 
 void Component::Teardown() {
+  ReleaseResources();
   if (gameObject_ != nullptr) gameObject_->DetachComponent(this);
   gameObject_ = nullptr;
 }

@@ -19,6 +19,9 @@ class Component : public Object {
  protected:
   explicit Component(ObjectKind kind = ObjectKind::Other) : Object(kind) {}
   void Teardown() override;
+  // Gives back what the component holds outside the object graph (a mixer voice, a decoder)
+  // when it is destroyed, on its own or with its object: once, after its behaviour's hooks.
+  virtual void ReleaseResources() {}
 
  private:
   friend class GameObject;

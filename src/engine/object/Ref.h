@@ -20,8 +20,7 @@ class Ref {
     }
   }
   template <class U>
-    requires std::derived_from<U, T>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}
+  requires std::derived_from<U, T> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
   T* Get() const {
     if (serial_ == 0) return nullptr;

@@ -48,7 +48,9 @@ class SizeClassPool {
     FreeBitmap free;  // block indices over all its chunks, chunk by chunk
   };
   static constexpr size_t kClasses = kMaxPooledSize / kAlignment;
-  static size_t BlockSize(size_t index) { return (index + 1) * kAlignment; }
+  static size_t BlockSize(size_t index) {
+    return (index + 1) * kAlignment;
+  }
   static size_t BlocksPerChunk(size_t index) {
     return (kChunkBytes - kHeaderBytes) / BlockSize(index);
   }

@@ -101,6 +101,7 @@ void TeardownBatch::RunHooks(GameObject& top) {
     for (size_t j = first; j < s_.components.size(); ++j) {
       Component* c = s_.components[j].Get();
       if (c != nullptr && c->IsBehaviour()) static_cast<Behaviour*>(c)->Kill();
+      if (Component* live = s_.components[j].Get()) live->ReleaseResources();
     }
     s_.components.resize(first);
   }

@@ -167,9 +167,8 @@ void VideoTexturePlayer::Update() {
   if (onEnd_) onEnd_();
 }
 
-void VideoTexturePlayer::Teardown() {
+void VideoTexturePlayer::ReleaseResources() {
   Unload();
-  Behaviour::Teardown();
 }
 
 }  // namespace engine

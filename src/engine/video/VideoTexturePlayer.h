@@ -71,7 +71,7 @@ class VideoTexturePlayer final : public Behaviour {
 
  protected:
   void Update() override;
-  void Teardown() override;
+  void ReleaseResources() override;
 
  private:
   static bool OnVirtualTime();

@@ -304,6 +304,39 @@ TEST(AudioSourceTest, PausesResumesLoopsAndKeepsTime) {
   player.Frames(2);
 }
 
+TEST(AudioSourceTest, ASourceDestroyedWithItsObjectFallsSilentAndGivesBackItsVoices) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "gone.wav").string();
+  {
+    TestPlayer player(0.02);
+    engine::AudioSettings settings;
+    settings.output = engine::AudioSettings::Output::Capture;
+    settings.capturePath = path;
+    const auto system = engine::AudioSystem::Install(settings);
+    auto* clip =
+        engine::AudioClip::FromFile(Bytes(MakeToneWave(1, kRate, kRate, 440, 0.8)), "loop.wav");
+    engine::GameObject* speaker = engine::GameObject::Create("Speaker");
+    engine::GameObject::Create("Part")->GetTransform()->SetParent(speaker->GetTransform());
+    auto* source =
+        speaker->GetTransform()->GetChild(0)->GetGameObject()->AddComponent<engine::AudioSource>();
+    source->SetClip(clip);
+    source->SetLoop(true);
+    source->Play();
+    source->PlayOneShot(clip, 1);
+    player.Frames(10);
+    system->Drain();
+    EXPECT_EQ(system->Mixer().VoicesInUse(), 2);
+    engine::Object::Destroy(speaker);  // the source goes with its parent's subtree
+    player.Frames(20);
+    system->Drain();
+    EXPECT_EQ(system->Mixer().VoicesInUse(), 0);
+    player->Shutdown();
+  }
+  const Heard h = ReadCapture(path);
+  EXPECT_GT(Rms(h.left, h.At(0.05), h.At(0.2)), 0.1);
+  EXPECT_EQ(Rms(h.left, h.At(0.25), h.Frames()), 0) << "a destroyed source is still heard";
+}
+
 TEST(AudioOutput, AMissingDeviceFallsBackToNullWithOneLine) {
   TestPlayer player;
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
