@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/object/ObjectDB.h"
 #include "engine/object/RectTransform.h"
@@ -23,7 +24,7 @@ bool IsAnchored(TweenProperty p) {
          p == TweenProperty::AnchoredXY;
 }
 
-int ComponentsOf(TweenProperty p) {
+constexpr int ComponentsOf(TweenProperty p) {
   switch (p) {
     case TweenProperty::AnchoredXY:
     case TweenProperty::LocalXY:
@@ -245,8 +246,11 @@ void PrefetchField(const char* field) {
 // for as the batch fills), short enough to stay in the first-level cache.
 struct TweenSystem::Batch {
   static constexpr int kSize = 64;
-  int size = 0;
   uint32_t index[kSize];
+  Transform* target[kSize];
+  float from[kSize];
+  float to[kSize];
+  TweenProperty property[kSize];
   Ease ease[kSize];
   float progress[kSize];
   float eased[kSize];
@@ -265,6 +269,9 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
   // no callback: they are batched (their values written together, in order, when the batch is
   // full or before any other tween is handled). The rest are handled one by one as they come.
   Batch batch;
+  // The count lives in a register: in the batch (whose address Flush takes) every tween would
+  // store and reload it, one round trip through memory per tween on the pass's critical path.
+  int batched = 0;
   // Tweens made by callbacks during this pass start with the next one.
   const auto count = static_cast<uint32_t>(slots_.size());
   for (uint32_t i = 0; i < count; ++i) {
@@ -280,15 +287,19 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
       PrefetchField(reinterpret_cast<const char*>(s.target) + s.fieldOffset);
       s.elapsed += step;
       const float progress = s.elapsed / s.duration;
-      const int k = batch.size++;
+      const int k = batched++;
       batch.index[k] = i;
+      batch.target[k] = static_cast<Transform*>(s.target);
+      batch.from[k] = s.from0;
+      batch.to[k] = s.to0;
+      batch.property[k] = s.property;
       batch.ease[k] = s.ease;
       batch.progress[k] = (flags & kReversed) ? 1 - progress : progress;
-      if (batch.size == Batch::kSize) Flush(batch);
+      if (batched == Batch::kSize) Flush(batch, std::exchange(batched, 0));
       continue;
     }
     // Written in order: what the batch holds goes first.
-    Flush(batch);
+    Flush(batch, std::exchange(batched, 0));
     if (inLoop) {
       Object* target = resolved ? s.target : TargetOf(cold_[i]);
       if (target != nullptr) {
@@ -310,17 +321,15 @@ void TweenSystem::Update(float scaledStep, float unscaledStep) {
     Advance(i, step);
     resolved = trusted();
   }
-  Flush(batch);
+  Flush(batch, batched);
   updating_ = false;
   for (const uint32_t index : ended_)
     Release(index);
   ended_.clear();
 }
 
-void TweenSystem::Flush(Batch& batch) {
-  const int n = batch.size;
+void TweenSystem::Flush(Batch& batch, int n) {
   if (n == 0) return;
-  batch.size = 0;
   for (int k = 0; k < n;) {
     const Ease ease = batch.ease[k];
     int end = k + 1;
@@ -329,14 +338,56 @@ void TweenSystem::Flush(Batch& batch) {
     EvaluateMany(ease, batch.progress + k, batch.eased + k, end - k);
     k = end;
   }
-  for (int k = 0; k < n; ++k) {
-    const uint32_t i = batch.index[k];
-    const Slot& s = slots_[i];
-    // One-number properties need only the hot copies of their values.
-    const bool one = ComponentsOf(s.property) == 1;
-    const float* from = one ? &s.from0 : cold_[i].from.v;
-    const float* to = one ? &s.to0 : cold_[i].to.v;
-    WriteTransform(*static_cast<Transform*>(s.target), s.property, from, to, batch.eased[k]);
+  // In order, by runs of one property, each written with its property known at compile time.
+  for (int k = 0; k < n;) {
+    const TweenProperty property = batch.property[k];
+    int end = k + 1;
+    while (end < n && batch.property[end] == property)
+      ++end;
+    using P = TweenProperty;
+    switch (property) {
+      case P::AnchoredX:
+        WriteRun<P::AnchoredX>(batch, k, end);
+        break;
+      case P::AnchoredY:
+        WriteRun<P::AnchoredY>(batch, k, end);
+        break;
+      case P::AnchoredXY:
+        WriteRun<P::AnchoredXY>(batch, k, end);
+        break;
+      case P::LocalX:
+        WriteRun<P::LocalX>(batch, k, end);
+        break;
+      case P::LocalY:
+        WriteRun<P::LocalY>(batch, k, end);
+        break;
+      case P::LocalXY:
+        WriteRun<P::LocalXY>(batch, k, end);
+        break;
+      case P::UniformScale:
+        WriteRun<P::UniformScale>(batch, k, end);
+        break;
+      case P::Scale:
+        WriteRun<P::Scale>(batch, k, end);
+        break;
+      case P::Custom:
+        break;  // custom tweens are never batched
+    }
+    k = end;
+  }
+}
+
+// Writes batch entries [k, end), which share the property P. One-number properties need only
+// the hot copies of their values, taken into the batch.
+template <TweenProperty P>
+void TweenSystem::WriteRun(const Batch& batch, int k, int end) {
+  for (; k < end; ++k) {
+    if constexpr (ComponentsOf(P) == 1) {
+      WriteTransform(*batch.target[k], P, &batch.from[k], &batch.to[k], batch.eased[k]);
+    } else {
+      const Cold& c = cold_[batch.index[k]];
+      WriteTransform(*batch.target[k], P, c.from.v, c.to.v, batch.eased[k]);
+    }
   }
 }
 

@@ -144,8 +144,11 @@ class TweenSystem {
   void SetCompletedLoops(uint32_t index, int32_t loops);
   // Fast-path tweens of the running pass whose values are yet to be written.
   struct Batch;
-  // Eases the batch's progress values by runs of one curve, then writes them; runs nothing else.
-  void Flush(Batch& batch);
+  // Eases the first `n` of the batch's progress values by runs of one curve, then writes them;
+  // runs nothing else.
+  void Flush(Batch& batch, int n);
+  template <TweenProperty P>
+  void WriteRun(const Batch& batch, int k, int end);
   void Advance(uint32_t index, float step);
   // Writes the value at eased progress of the current loop; false when the target is gone.
   bool Apply(uint32_t index, float progress);

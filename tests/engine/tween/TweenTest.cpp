@@ -199,6 +199,37 @@ TEST(TweenTest, TransformFieldsMoveOnTheFrameStepAndReadTheirStartWhenTheyStart)
                std::invalid_argument);
 }
 
+TEST(TweenTest, MixedFieldsInOneFrameEachMoveOnTheirOwnCurve) {
+  // Neighbouring tweens of different fields and component counts, mid-flight: each is written
+  // with its own values, whatever its neighbours write.
+  orvo::test::TestPlayer player(0.25);
+  std::vector<RectTransform*> rects;
+  for (int i = 0; i < 12; ++i)
+    rects.push_back(NewRect("r" + std::to_string(i)));
+  for (int i = 0; i < 12; i += 6) {
+    tweens::AnchoredX(*rects[i], 100, 1).SetEase(Ease::Linear);
+    tweens::AnchoredXY(*rects[i + 1], {40, 80}, 1).SetEase(Ease::Linear);
+    tweens::Scale(*rects[i + 2], {3, 5, 9}, 1).SetEase(Ease::Linear);
+    tweens::LocalY(*rects[i + 3], -8, 1).SetEase(Ease::Linear);
+    tweens::UniformScale(*rects[i + 4], 5, 1).SetEase(Ease::OutQuad);
+    tweens::LocalXY(*rects[i + 5], {4, 12}, 1).SetEase(Ease::Linear);
+  }
+  player.Frames(1);
+  const float q = engine::Evaluate(Ease::OutQuad, 0.25f);
+  for (int i = 0; i < 12; i += 6) {
+    EXPECT_NEAR(rects[i]->AnchoredPosition().x, 25, 1e-4);
+    EXPECT_NEAR(rects[i + 1]->AnchoredPosition().x, 10, 1e-4);
+    EXPECT_NEAR(rects[i + 1]->AnchoredPosition().y, 20, 1e-4);
+    EXPECT_NEAR(rects[i + 2]->LocalScale().x, 1.5f, 1e-4);
+    EXPECT_NEAR(rects[i + 2]->LocalScale().y, 2, 1e-4);
+    EXPECT_NEAR(rects[i + 2]->LocalScale().z, 3, 1e-4);
+    EXPECT_NEAR(rects[i + 3]->LocalPosition().y, -2, 1e-4);
+    EXPECT_NEAR(rects[i + 4]->LocalScale().y, 1 + 4 * q, 1e-4);
+    EXPECT_NEAR(rects[i + 5]->LocalPosition().x, 1, 1e-4);
+    EXPECT_NEAR(rects[i + 5]->LocalPosition().y, 3, 1e-4);
+  }
+}
+
 TEST(TweenTest, DelayLoopsAndCallbacksRunInOrder) {
   orvo::test::TestPlayer player(0.1);
   std::vector<std::string> trace;
