@@ -49,6 +49,23 @@ function support.topLeft(o)
   o.transform.pivot = Vector2(0, 1)
   return o
 end
+-- A carousel of 120 x 160 items on a 300-unit arc under `parent`, its fields set before it
+-- wakes, as a template would; `itemY` places the original item. Returns the carousel and its
+-- content.
+function support.carousel(parent, itemY)
+  local holder = support.node('Carousel', parent, 720, 400)
+  holder:SetActive(false)
+  local content = support.topLeft(support.node('Content', holder, 720, 400))
+  local item = support.node('Item', holder, 120, 160)
+  if itemY then item.transform.anchoredPosition = Vector2(0, itemY) end
+  local circle = holder:AddComponent('CircleScroll')
+  circle.originalItem = item.transform
+  circle.m_content = content.transform
+  circle.radius = 300
+  circle.centerPos = Vector2(360, 0)
+  holder:SetActive(true)
+  return circle, content
+end
 
 local suite = require 'suite'
 local names = {}

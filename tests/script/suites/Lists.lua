@@ -81,17 +81,7 @@ function T.padding_size_and_removing_the_callback()
 end
 
 function T.a_carousel_focuses_and_settles()
-  local holder = ui('Carousel', root, 720, 400)
-  holder:SetActive(false)  -- fields set before it wakes, as a template would
-  local content = topLeft(ui('Content', holder, 720, 400))
-  local item = ui('Item', holder, 120, 160)
-  item.transform.anchoredPosition = Vector2(0, -200)
-  local circle = holder:AddComponent('CircleScroll')
-  circle.originalItem = item.transform
-  circle.m_content = content.transform
-  circle.radius = 300
-  circle.centerPos = Vector2(360, 0)
-  holder:SetActive(true)
+  local circle, content = support.carousel(root, -200)
   local events = {}
   circle:RegisterEvent(function(index, command, cell)
     events[#events + 1] = index .. ' ' .. command .. ' ' .. cell.name

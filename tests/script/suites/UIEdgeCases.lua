@@ -145,17 +145,7 @@ function T.list_with_reset_count_zero_before_the_first_frame_loads_init_count()
 end
 
 local function carousel()
-  local holder = ui('Carousel', root, 720, 400)
-  holder:SetActive(false)
-  local content = topLeft(ui('Content', holder, 720, 400))
-  local item = ui('Item', holder, 120, 160)
-  local circle = holder:AddComponent('CircleScroll')
-  circle.originalItem = item.transform
-  circle.m_content = content.transform
-  circle.radius = 300
-  circle.centerPos = Vector2(360, 0)
-  holder:SetActive(true)
-  return circle, content
+  return support.carousel(root)
 end
 
 function T.carousel_loads_of_every_size()
